@@ -1,0 +1,96 @@
+// dump and stats: the table as the viewer holds it after its open command.
+#include "CliOutput.h"
+#include "ElementTypes.h"
+#include "LoadError.h"
+#include "MeasurementTable.h"
+#include "Verbs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+namespace kiv::cli {
+namespace {
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+}
+
+// Loads as the viewer's open command does; prints the reason and gives the exit code on failure.
+std::optional<int> Load(MeasurementTable& table, const std::string& path) {
+    if (!FileExists(path)) {
+        std::cerr << "kivviewer-cli: no such file: " << path << '\n';
+        return ExitUsage;
+    }
+    try {
+        table.LoadFromFile(path);
+    } catch (const LoadError& e) {
+        std::cerr << e.what() << '\n';
+        return ExitReadFailed;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int RunDump(const Args& args) {
+    std::optional<std::string> filter, path;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--filter" && i + 1 < args.size())
+            filter = args[++i];
+        else if (!path && (args[i].empty() || args[i][0] != '-' || args[i] == "-"))
+            path = args[i];
+        else {
+            std::cerr << "usage: kivviewer-cli dump [--filter TEXT] FILE\n";
+            return ExitUsage;
+        }
+    }
+    if (!path) {
+        std::cerr << "usage: kivviewer-cli dump [--filter TEXT] FILE\n";
+        return ExitUsage;
+    }
+    MeasurementTable table;
+    if (filter)
+        table.SetFilter(*filter);
+    if (auto failed = Load(table, *path))
+        return *failed;
+
+    std::string out;
+    for (size_t r = 0; r < table.RecordCount(); ++r) {
+        const RowView row = table.Record(r);
+        out += std::to_string(row.RowNo());
+        out += '\t';
+        out += std::to_string(row.RecordType());
+        for (int field = MeasurementTable::TypeField; field <= MeasurementTable::LastTextField; ++field) {
+            out += '\t';
+            out += EscapeValue(row.Text(field));
+        }
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? ExitOk : ExitReadFailed;
+}
+
+int RunStats(const Args& args) {
+    if (args.size() != 1) {
+        std::cerr << "usage: kivviewer-cli stats FILE\n";
+        return ExitUsage;
+    }
+    MeasurementTable table;
+    if (auto failed = Load(table, args[0]))
+        return *failed;
+    const auto counts = table.RecordTypeCounts();
+    std::printf("rows\t%zu\n", table.TotalRowCount());
+    for (size_t type = 0; type < ElementNames.size(); ++type)
+        std::printf("%.*s\t%zu\n", int(ElementNames[type].size()), ElementNames[type].data(), counts[type]);
+    std::printf("-1\t%zu\n", counts[29]);
+    return ExitOk;
+}
+
+} // namespace kiv::cli

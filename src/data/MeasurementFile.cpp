@@ -1,0 +1,151 @@
+#include "MeasurementFile.h"
+
+#include "LoadError.h"
+#include "Windows1252.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kiv {
+
+void ByteBuffer::Free::operator()(char* p) const { std::free(p); }
+
+ByteBuffer::ByteBuffer(std::string_view bytes) {
+    resize(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(data(), bytes.data(), bytes.size());
+}
+
+void ByteBuffer::resize(size_t size) {
+    if (size > capacity_ || size < capacity_ / 2) {
+        // realloc shrinks large blocks in place (mremap), so dropping a mark or decoding costs no copy.
+        void* p = std::realloc(data_.get(), size ? size : 1);
+        if (!p)
+            throw std::bad_alloc();
+        data_.release();
+        data_.reset(static_cast<char*>(p));
+        capacity_ = size;
+    }
+    size_ = size;
+}
+
+namespace {
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() { ::close(fd); }
+};
+
+constexpr size_t ReadChunk = size_t(1) << 20;
+
+} // namespace
+
+ByteBuffer ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileOpenError(path, errno);
+    FileDescriptor guard{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw FileOpenError(path, errno);
+    if (S_ISDIR(st.st_mode))
+        throw FileOpenError(path, EISDIR);
+
+    ByteBuffer buffer;
+    size_t filled = 0;
+    // The size is only a hint: the file may grow or shrink while it is read.
+    size_t wanted = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : ReadChunk;
+    try {
+        buffer.resize(wanted);
+        for (;;) {
+            if (filled == buffer.size())
+                buffer.resize(buffer.size() + std::max(buffer.size() / 2, ReadChunk));
+            const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw FileOpenError(path, errno);
+            }
+            if (n == 0)
+                break;
+            filled += static_cast<size_t>(n);
+        }
+        buffer.resize(filled);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryError();
+    }
+    return buffer;
+}
+
+TextEncoding DetectEncoding(std::string_view b) {
+    if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF")
+        return TextEncoding::Utf8;
+    if (b.size() >= 2 && b.substr(0, 2) == "\xFF\xFE")
+        return TextEncoding::Utf16LE;
+    if (b.size() >= 2 && b.substr(0, 2) == "\xFE\xFF")
+        return TextEncoding::Utf16BE;
+    return TextEncoding::Ansi;
+}
+
+namespace {
+
+size_t Utf8InPlace(char* data, size_t size) {
+    const std::string_view source(data, size);
+    size_t out = 0;
+    for (size_t pos = 3; pos < size;) // the mark takes three bytes
+        data[out++] = UnicodeToWindows1252(DecodeUtf8(source, pos));
+    return out;
+}
+
+size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const auto unitAt = [&](size_t i) -> char32_t {
+        return littleEndian ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1];
+    };
+    const size_t end = size - (size % 2); // an odd last byte is ignored
+    size_t out = 0;
+    for (size_t pos = 2; pos < end; pos += 2) {
+        char32_t unit = unitAt(pos);
+        if (unit >= 0xD800 && unit <= 0xDBFF && pos + 2 < end) {
+            const char32_t low = unitAt(pos + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                pos += 2; // a surrogate pair is one character, and none of them fits the code page
+                unit = 0x10000;
+            }
+        }
+        data[out++] = UnicodeToWindows1252(unit);
+    }
+    return out;
+}
+
+} // namespace
+
+void DecodeToWindows1252(ByteBuffer& buffer) {
+    char* data = buffer.data();
+    const size_t size = buffer.size();
+    size_t length = size;
+    switch (DetectEncoding(buffer.view())) {
+    case TextEncoding::Ansi:
+        break;
+    case TextEncoding::Utf8:
+        length = Utf8InPlace(data, size);
+        break;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        if (size == 3)
+            throw NoUnicodeMappingError();
+        length = Utf16InPlace(data, size, DetectEncoding(buffer.view()) == TextEncoding::Utf16LE);
+        break;
+    }
+    if (const void* nul = length ? std::memchr(data, 0, length) : nullptr)
+        length = static_cast<size_t>(static_cast<const char*>(nul) - data);
+    buffer.resize(length);
+}
+
+} // namespace kiv

@@ -1,0 +1,182 @@
+#include "MeasurementTable.h"
+
+#include "ElementTypes.h"
+#include "LoadError.h"
+#include "SplitLine.h"
+#include "Windows1252.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace kiv {
+
+const std::array<FieldDef, MeasurementTable::FieldCount> MeasurementTable::FieldDefs = {{
+    {"ROWNO", FieldType::Integer, 0},     {"TYPE", FieldType::String, 100},
+    {"FEATNAME", FieldType::String, 100}, {"X", FieldType::String, 100},
+    {"Y", FieldType::String, 100},        {"Z", FieldType::String, 100},
+    {"i", FieldType::String, 100},        {"j", FieldType::String, 100},
+    {"k", FieldType::String, 100},        {"ATTR1", FieldType::String, 100},
+    {"VAR1", FieldType::String, 100},     {"VAR2", FieldType::String, 100},
+    {"i1", FieldType::String, 100},       {"j1", FieldType::String, 100},
+    {"k1", FieldType::String, 100},       {"ORIENT", FieldType::String, 100},
+    {"TOLNAME", FieldType::String, 100},  {"LAYER", FieldType::String, 100},
+    {"THICK", FieldType::String, 100},    {"ZGS", FieldType::String, 100},
+    {"RAD", FieldType::String, 100},      {"TXTNAME", FieldType::String, 100},
+    {"MSTNAME", FieldType::String, 100},  {"FLANGERADIUS", FieldType::String, 100},
+    {"FLANGEHEIGHT", FieldType::String, 100}, {"i2", FieldType::String, 100},
+    {"j2", FieldType::String, 100},       {"k2", FieldType::String, 100},
+    {"RECORDTYPE", FieldType::Integer, 0},
+}};
+
+namespace {
+
+constexpr uint8_t ContinuationFlag = 0x80;
+constexpr size_t TxtCountValue = 10;
+
+void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+uint64_t GetVarint(const uint8_t*& p) {
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+    }
+}
+
+} // namespace
+
+int32_t RowView::RecordType() const { return table_->rows_.recordType[row_]; }
+
+std::string_view RowView::Text(int field) const {
+    if (field < MeasurementTable::TypeField || field > MeasurementTable::LastTextField)
+        return {};
+    const auto& rows = table_->rows_;
+    const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
+    const uint8_t head = *p++;
+    if (field == MeasurementTable::TypeField && (head & ContinuationFlag))
+        return MeasurementTable::ContinuationType;
+    if (field > (head & ~ContinuationFlag))
+        return {};
+    uint64_t pos = rows.lineStart[row_];
+    uint64_t start = pos, length = 0;
+    for (int k = MeasurementTable::TypeField; k <= field; ++k) {
+        start = pos + GetVarint(p);
+        length = *p++;
+        pos = start + length;
+    }
+    return {rows.text.data() + start, length};
+}
+
+MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator) {
+    Rows rows;
+    rows.text = std::move(text);
+    const std::string_view all = rows.text.view();
+    const char* const base = all.data();
+    DynStringArray values;
+    values.reserve(TextFieldCount);
+    int32_t pendingTextLines = 0;
+    ForEachLine(all, [&](std::string_view line) {
+        if (rows.lineStart.size() >= size_t(std::numeric_limits<int32_t>::max()))
+            throw OutOfMemoryError(); // ROWNO is a signed 32-bit integer
+        SplitLine(line, separator, values, TextFieldCount);
+        const std::string_view first = values.empty() ? std::string_view() : values.front();
+        const int32_t recordType = GetRecordType(first, pendingTextLines);
+
+        rows.lineStart.push_back(static_cast<uint64_t>(line.data() - base));
+        rows.cellStart.push_back(rows.cells.size());
+        rows.recordType.push_back(static_cast<int8_t>(recordType));
+        const bool continuation = recordType == TextRecordType && first.empty();
+        rows.cells.push_back(static_cast<uint8_t>(values.size() | (continuation ? ContinuationFlag : 0)));
+        const char* end = line.data();
+        for (std::string_view value : values) {
+            const size_t length = std::min(value.size(), TextSize); // cut without notice
+            PutVarint(rows.cells, static_cast<uint64_t>(value.data() - end));
+            rows.cells.push_back(static_cast<uint8_t>(length));
+            end = value.data() + length;
+        }
+        // The count is read from the line as written: TXT-C announces nothing, and a TXT line
+        // inside a block replaces what remained.
+        if (first == "TXT")
+            pendingTextLines = values.size() >= TxtCountValue ? StrToIntDef(values[TxtCountValue - 1], 0) : 0;
+    });
+    return rows;
+}
+
+void MeasurementTable::LoadFromFile(const std::string& path, char separator) {
+    LoadFromBytes(ReadWholeFile(path), separator);
+}
+
+void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator) {
+    try {
+        DecodeToWindows1252(bytes);
+        Rows rows = Build(std::move(bytes), separator);
+        rows_ = std::move(rows);
+        RebuildView();
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryError();
+    }
+    First();
+}
+
+void MeasurementTable::EmptyDataSet() {
+    rows_ = Rows();
+    shown_.clear();
+    recNo_ = npos;
+}
+
+bool MeasurementTable::Matches(std::string_view type) const {
+    if (type.empty())
+        return false;
+    if (filter_.size() >= 2 && filter_.back() == '*')
+        return type.starts_with(std::string_view(filter_).substr(0, filter_.size() - 1));
+    return type == filter_;
+}
+
+void MeasurementTable::SetFilter(std::string_view text) {
+    filter_ = Utf8ToWindows1252(text);
+    RebuildView();
+    First();
+}
+
+void MeasurementTable::RebuildView() {
+    shown_.clear();
+    if (!Filtered())
+        return;
+    for (size_t row = 0; row < rowCount(); ++row)
+        if (Matches(Row(row).Text(TypeField)))
+            shown_.push_back(static_cast<uint32_t>(row));
+    shown_.shrink_to_fit();
+}
+
+std::array<size_t, 30> MeasurementTable::RecordTypeCounts() const {
+    std::array<size_t, 30> counts{};
+    for (int8_t type : rows_.recordType)
+        ++counts[type < 0 ? 29 : size_t(type)];
+    return counts;
+}
+
+bool MeasurementTable::Locate(int32_t rowNo) {
+    if (rowNo < 1 || size_t(rowNo) > rowCount())
+        return false;
+    const auto row = static_cast<uint32_t>(rowNo - 1);
+    if (!Filtered()) {
+        recNo_ = row;
+        return true;
+    }
+    const auto it = std::lower_bound(shown_.begin(), shown_.end(), row);
+    if (it == shown_.end() || *it != row)
+        return false;
+    recNo_ = static_cast<size_t>(it - shown_.begin());
+    return true;
+}
+
+} // namespace kiv

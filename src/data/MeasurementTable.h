@@ -1,0 +1,108 @@
+#pragma once
+
+#include "MeasurementFile.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv {
+
+enum class FieldType { Integer, String };
+
+struct FieldDef {
+    std::string_view name;
+    FieldType type;
+    int size; // bytes of a text field, 0 for integers
+};
+
+class MeasurementTable;
+
+// One row of the table, as the grid and the paint rule read it.
+class RowView {
+public:
+    RowView(const MeasurementTable& table, size_t row) : table_(&table), row_(row) {}
+    int32_t RowNo() const { return static_cast<int32_t>(row_ + 1); }
+    int32_t RecordType() const;
+    // The value of a text field (1 TYPE .. 27 k2) as stored: Windows-1252, trimmed, at most
+    // 100 bytes. Unassigned and empty read alike. Other field indexes read as empty.
+    std::string_view Text(int field) const;
+
+private:
+    const MeasurementTable* table_;
+    size_t row_;
+};
+
+// The in-memory measurement table: one row per line of the loaded file, in line (ROWNO) order.
+// The decoded file stays in memory as the one arena the values point into; a row costs two
+// offsets, its record type and a few bytes of value positions.
+class MeasurementTable {
+public:
+    static constexpr int FieldCount = 29;
+    static constexpr int RowNoField = 0;
+    static constexpr int TypeField = 1;
+    static constexpr int FeatNameField = 2;
+    static constexpr int LastTextField = 27;
+    static constexpr int RecordTypeField = 28;
+    static constexpr int TextFieldCount = 27;
+    static constexpr size_t TextSize = 100;
+    static constexpr std::string_view IndexName = "IDX_ROWNO";
+    // The TYPE a text-block line gets when its first value is empty, so it never reads as empty.
+    static constexpr std::string_view ContinuationType = "  ";
+    static const std::array<FieldDef, FieldCount> FieldDefs;
+    // RECORDTYPE is kept for the paint rule but has no grid column.
+    static constexpr bool IsFieldVisible(int field) { return field >= 0 && field < RecordTypeField; }
+
+    // Reads the file and replaces every row. On any failure (LoadError) the rows stay as they were.
+    void LoadFromFile(const std::string& path, char separator = ',');
+    // The same from a file's bytes already in memory.
+    void LoadFromBytes(ByteBuffer bytes, char separator = ',');
+    // Removes every row; the filter stays.
+    void EmptyDataSet();
+
+    // Shows only the rows whose TYPE equals the text (UTF-8, converted to Windows-1252), or begins
+    // with it less a trailing "*" when it has two characters or more; an empty text shows all.
+    void SetFilter(std::string_view text);
+    bool Filtered() const { return !filter_.empty(); }
+    const std::string& Filter() const { return filter_; }
+
+    // Rows the filter shows, in ROWNO order.
+    size_t RecordCount() const { return Filtered() ? shown_.size() : rowCount(); }
+    RowView Record(size_t index) const { return RowView(*this, Filtered() ? shown_[index] : index); }
+    // All rows, filter or not.
+    size_t TotalRowCount() const { return rowCount(); }
+    RowView Row(size_t row) const { return RowView(*this, row); }
+    // Rows per record type: index 0..28, and 29 for rows of no keyword (-1).
+    std::array<size_t, 30> RecordTypeCounts() const;
+
+    // The current record: an index among the shown rows, or npos when none is shown.
+    static constexpr size_t npos = SIZE_MAX;
+    size_t RecNo() const { return recNo_; }
+    void First() { recNo_ = RecordCount() ? 0 : npos; }
+    // Makes the shown row with that ROWNO current; false when it is not shown.
+    bool Locate(int32_t rowNo);
+
+private:
+    friend class RowView;
+    struct Rows {
+        ByteBuffer text;
+        std::vector<uint64_t> lineStart;
+        std::vector<uint64_t> cellStart;
+        std::vector<int8_t> recordType;
+        std::vector<uint8_t> cells; // per row: count (+0x80: TYPE is ContinuationType), then per
+                                    // value the varint gap from the previous value's end and the length
+    };
+    static Rows Build(ByteBuffer text, char separator);
+    size_t rowCount() const { return rows_.lineStart.size(); }
+    bool Matches(std::string_view type) const;
+    void RebuildView();
+
+    Rows rows_;
+    std::string filter_;
+    std::vector<uint32_t> shown_;
+    size_t recNo_ = npos;
+};
+
+} // namespace kiv
