@@ -16,6 +16,11 @@ Verbs:
   stats FILE
       Loads FILE and prints "rows<TAB>N", then "KEYWORD<TAB>COUNT" for every element keyword in
       table order, then "-1<TAB>COUNT" for rows of no keyword.
+  version [--build] [FILE]
+      Prints the file version of FILE (default: the viewer kivviewer next to this program) as the
+      about box shows it, "MAJOR.MINOR.RELEASE", or with --build "MAJOR.MINOR.RELEASE.BUILD".
+      A file without a version record, a missing or an unreadable one prints the system error on
+      stderr and exits with 1.
 
 Exit codes: 0 done; 1 the file could not be read (its message on stderr); 2 bad use or no such file.
 )";
@@ -34,6 +39,8 @@ int main(int argc, char** argv) {
         return RunDump(args);
     if (verb == "stats")
         return RunStats(args);
+    if (verb == "version")
+        return RunVersion(args);
     std::cerr << "kivviewer-cli: unknown verb '" << verb << "' (see kivviewer-cli --help)\n";
     return ExitUsage;
 }
