@@ -1,0 +1,92 @@
+#include "KivSettings.h"
+
+#include "SettingsStore.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace kiv {
+namespace {
+
+const QString Window = QStringLiteral("Window");
+const QString RecentFiles = QStringLiteral("RecentFiles");
+constexpr int RecentFilesRead = 5;
+
+enum StoredState { StateNormal = 0, StateMinimised = 1, StateMaximised = 2 };
+
+int StateOf(const QWidget& window) {
+    const Qt::WindowStates state = window.windowState();
+    if (state & Qt::WindowMinimized) return StateMinimised;
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) return StateMaximised;
+    return StateNormal;
+}
+
+// The window has only three states; any other stored number opens it normal.
+void SetState(QWidget& window, int state) {
+    switch (state) {
+    case StateMinimised:
+        window.setWindowState(Qt::WindowMinimized);
+        break;
+    case StateMaximised:
+        window.setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        window.setWindowState(Qt::WindowNoState);
+        break;
+    }
+}
+
+} // namespace
+
+bool WindowPositionsAvailable() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
+void AddRecentFile(QStringList& recentFiles, const QString& fileName) {
+    if (fileName.isEmpty()) return;
+    for (qsizetype i = 0; i < recentFiles.size(); ++i)
+        if (recentFiles[i].compare(fileName, Qt::CaseInsensitive) == 0) {
+            recentFiles.removeAt(i);
+            break;
+        }
+    recentFiles.insert(0, fileName);
+}
+
+void LoadSettings(QWidget& window, QStringList& recentFiles, bool restorePosition) {
+    const SettingsStore store;
+    SetState(window, store.ReadInteger(Window, QStringLiteral("State"), StateOf(window)));
+    if (StateOf(window) == StateNormal) {
+        // Without a stored position the system places the window, as it does on a first run.
+        if (restorePosition && (store.ValueExists(Window, QStringLiteral("Left")) ||
+                                store.ValueExists(Window, QStringLiteral("Top")))) {
+            window.move(store.ReadInteger(Window, QStringLiteral("Left"), window.x()), window.y());
+            window.move(window.x(), store.ReadInteger(Window, QStringLiteral("Top"), window.y()));
+        }
+        window.resize(store.ReadInteger(Window, QStringLiteral("Width"), window.width()), window.height());
+        window.resize(window.width(), store.ReadInteger(Window, QStringLiteral("Height"), window.height()));
+    }
+    // Oldest first, each to the head: the list ends in the stored order, and of names equal but for
+    // letter case only the lowest-numbered one stays. A failing read keeps what was added before it.
+    recentFiles.clear();
+    for (int i = RecentFilesRead - 1; i >= 0; --i)
+        AddRecentFile(recentFiles, store.ReadString(RecentFiles, QString::number(i), QString()));
+}
+
+void SaveSettings(const QWidget& window, const QStringList& recentFiles, bool savePosition) {
+    SettingsStore store;
+    for (qsizetype i = 0; i < recentFiles.size(); ++i)
+        store.WriteString(RecentFiles, QString::number(i), recentFiles[i]);
+    const int state = StateOf(window);
+    store.WriteInteger(Window, QStringLiteral("State"), state);
+    if (state == StateNormal) {
+        if (savePosition) {
+            store.WriteInteger(Window, QStringLiteral("Left"), window.x());
+            store.WriteInteger(Window, QStringLiteral("Top"), window.y());
+        }
+        store.WriteInteger(Window, QStringLiteral("Width"), window.width());
+        store.WriteInteger(Window, QStringLiteral("Height"), window.height());
+    }
+    store.Close();
+}
+
+} // namespace kiv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The main window's persisted settings, for TKivMainForm's LoadSettings, SaveSettings and
+// AddRecentFile: the window's state, position and size in the section "Window" ("State", "Left",
+// "Top", "Width", "Height") and the recent files in "RecentFiles" ("0" the most recent, "1", ...).
+// Failures are SettingsError.
+namespace kiv {
+
+// Whether the platform lets a program place its windows and report where they are (Wayland does not).
+bool WindowPositionsAvailable();
+
+// Moves fileName to the head of the list, written as given; an entry that differs from it only in
+// letter case goes. An empty name changes nothing.
+void AddRecentFile(QStringList& recentFiles, const QString& fileName);
+
+// Restores the window's state and, in the normal state, its position and size; then rebuilds the
+// list from "0" to "4". Called before the window is shown. A value of an unexpected kind ends the
+// load there: what was applied stays, the rest keeps its default.
+void LoadSettings(QWidget& window, QStringList& recentFiles,
+                  bool restorePosition = WindowPositionsAvailable());
+
+// Writes every entry of the list, the window's state and, in the normal state, its position and
+// size. Never deletes a value. Throws SettingsError when the store cannot be written.
+void SaveSettings(const QWidget& window, const QStringList& recentFiles,
+                  bool savePosition = WindowPositionsAvailable());
+
+} // namespace kiv

@@ -1,0 +1,358 @@
+// The window's placement and the recent files from one run to the next, each test with a store of
+// its own. A "run" is a fresh window that loads the store and saves it when it closes.
+#include "KivSettings.h"
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+using Entries = QList<QPair<QString, QByteArray>>; // "Section/Name" and the value as the file holds it
+
+namespace {
+
+constexpr QSize DesignSize(874, 546);
+
+std::unique_ptr<QWidget> NewWindow() {
+    auto window = std::make_unique<QWidget>();
+    window->resize(DesignSize);
+    return window;
+}
+
+QString Message(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const SettingsError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void firstRunOnEmptyStore();
+    void reopen_data();
+    void reopen();
+    void unknownStateOpensNormal();
+    void sameFileInOtherLetterCase();
+    void sevenFilesFiveRestored();
+    void emptyAndMissingEntriesSkipped();
+    void pathWithComma();
+    void leftStoredAsText_data();
+    void leftStoredAsText();
+    void wrongKind_data();
+    void wrongKind();
+    void storeCannotBeWritten();
+    void twoViewersClosingOneAfterTheOther();
+    void positionNotPlaceable();
+
+  private:
+    QString StorePath() const { return dir_->filePath("Yorn/KivViewer.conf"); }
+    void WriteStore(const Entries& entries);
+    QByteArray StoreLine(const QString& section, const QString& name);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestSettings::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
+}
+
+void TestSettings::WriteStore(const Entries& entries) {
+    QDir().mkpath(QFileInfo(StorePath()).path());
+    QByteArray text;
+    QString section;
+    for (const auto& [key, value] : entries) {
+        const QString entrySection = key.section('/', 0, 0);
+        if (entrySection != section) text += "[" + entrySection.toUtf8() + "]\n";
+        section = entrySection;
+        text += key.section('/', 1).toUtf8() + "=" + value + "\n";
+    }
+    QFile file(StorePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// The line "name=value" of a section, as written, or an empty array when the value is absent.
+QByteArray TestSettings::StoreLine(const QString& section, const QString& name) {
+    QFile file(StorePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    bool inSection = false;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith('['))
+            inSection = line == "[" + section.toUtf8() + "]";
+        else if (inSection && line.startsWith(name.toUtf8() + "="))
+            return line;
+    }
+    return {};
+}
+
+void TestSettings::firstRunOnEmptyStore() {
+    auto window = NewWindow();
+    QStringList recent{"stale"};
+    kiv::LoadSettings(*window, recent, true);
+    QCOMPARE(window->windowState(), Qt::WindowNoState);
+    QCOMPARE(window->size(), DesignSize);
+    QVERIFY(!window->testAttribute(Qt::WA_Moved)); // the system places it
+    QCOMPARE(recent, QStringList());
+    QVERIFY(!QFile::exists(StorePath())); // reading creates nothing
+
+    kiv::AddRecentFile(recent, "/data/a.csv");
+    kiv::AddRecentFile(recent, "/data/b.csv");
+    window->move(40, 30);
+    kiv::SaveSettings(*window, recent, true);
+    QCOMPARE(StoreLine("Window", "State"), QByteArray("State=0"));
+    QCOMPARE(StoreLine("Window", "Left"), QByteArray("Left=40"));
+    QCOMPARE(StoreLine("Window", "Top"), QByteArray("Top=30"));
+    QCOMPARE(StoreLine("Window", "Width"), QByteArray("Width=874"));
+    QCOMPARE(StoreLine("Window", "Height"), QByteArray("Height=546"));
+    QCOMPARE(StoreLine("RecentFiles", "0"), QByteArray("0=/data/b.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "1"), QByteArray("1=/data/a.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "2"), QByteArray());
+}
+
+void TestSettings::reopen_data() {
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("normal") << Qt::WindowNoState << 0;
+    QTest::newRow("minimised") << Qt::WindowMinimized << 1;
+    QTest::newRow("maximised") << Qt::WindowMaximized << 2;
+}
+
+void TestSettings::reopen() {
+    QFETCH(Qt::WindowState, state);
+    QFETCH(int, stored);
+    WriteStore({{"Window/State", "0"},
+                {"Window/Left", "11"},
+                {"Window/Top", "22"},
+                {"Window/Width", "333"},
+                {"Window/Height", "444"}});
+    QStringList recent;
+    {
+        auto window = NewWindow();
+        kiv::LoadSettings(*window, recent, true);
+        QCOMPARE(window->geometry(), QRect(11, 22, 333, 444));
+        window->setGeometry(70, 80, 500, 400);
+        window->setWindowState(state);
+        kiv::SaveSettings(*window, recent, true);
+    }
+    QCOMPARE(StoreLine("Window", "State"), "State=" + QByteArray::number(stored));
+    const bool normal = state == Qt::WindowNoState;
+    // Outside the normal state the placement of the last normal close stays in the store.
+    QCOMPARE(StoreLine("Window", "Left"), QByteArray(normal ? "Left=70" : "Left=11"));
+    QCOMPARE(StoreLine("Window", "Height"), QByteArray(normal ? "Height=400" : "Height=444"));
+
+    auto next = NewWindow();
+    kiv::LoadSettings(*next, recent, true);
+    QCOMPARE(next->windowState(), state);
+    if (normal) {
+        QCOMPARE(next->geometry(), QRect(70, 80, 500, 400));
+    } else { // neither read nor applied
+        QCOMPARE(next->size(), DesignSize);
+        QVERIFY(!next->testAttribute(Qt::WA_Moved));
+    }
+}
+
+void TestSettings::unknownStateOpensNormal() {
+    WriteStore({{"Window/State", "7"}, {"Window/Width", "640"}});
+    auto window = NewWindow();
+    QStringList recent;
+    kiv::LoadSettings(*window, recent, true);
+    QCOMPARE(window->windowState(), Qt::WindowNoState);
+    QCOMPARE(window->width(), 640);
+}
+
+void TestSettings::sameFileInOtherLetterCase() {
+    QStringList recent;
+    kiv::AddRecentFile(recent, "/data/run.csv");
+    kiv::AddRecentFile(recent, "/data/other.csv");
+    kiv::AddRecentFile(recent, "/data/Run.CSV");
+    kiv::AddRecentFile(recent, "");
+    QCOMPARE(recent, (QStringList{"/data/Run.CSV", "/data/other.csv"}));
+
+    auto window = NewWindow();
+    kiv::SaveSettings(*window, recent, true);
+    QCOMPARE(StoreLine("RecentFiles", "0"), QByteArray("0=/data/Run.CSV"));
+    QCOMPARE(StoreLine("RecentFiles", "2"), QByteArray());
+}
+
+void TestSettings::sevenFilesFiveRestored() {
+    QStringList recent;
+    for (int i = 1; i <= 7; ++i)
+        kiv::AddRecentFile(recent, QString("/data/f%1.csv").arg(i));
+    kiv::SaveSettings(*NewWindow(), recent, true);
+    for (int i = 0; i <= 6; ++i)
+        QCOMPARE(StoreLine("RecentFiles", QString::number(i)),
+                 QString("%1=/data/f%2.csv").arg(i).arg(7 - i).toUtf8());
+
+    QStringList next;
+    auto window = NewWindow();
+    kiv::LoadSettings(*window, next, true);
+    QCOMPARE(next,
+             (QStringList{"/data/f7.csv", "/data/f6.csv", "/data/f5.csv", "/data/f4.csv", "/data/f3.csv"}));
+
+    // A run that writes fewer entries deletes nothing: "6" of the earlier run stays.
+    kiv::AddRecentFile(next, "/data/g.csv");
+    kiv::SaveSettings(*window, next, true);
+    QCOMPARE(StoreLine("RecentFiles", "0"), QByteArray("0=/data/g.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "5"), QByteArray("5=/data/f3.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "6"), QByteArray("6=/data/f1.csv"));
+}
+
+void TestSettings::emptyAndMissingEntriesSkipped() {
+    WriteStore({{"RecentFiles/0", "/data/a.csv"},
+                {"RecentFiles/1", ""},
+                {"RecentFiles/3", "/data/b.csv"},
+                {"RecentFiles/4", "/DATA/A.CSV"},
+                {"RecentFiles/5", "/data/unread.csv"}});
+    auto window = NewWindow();
+    QStringList recent;
+    kiv::LoadSettings(*window, recent, true);
+    QCOMPARE(recent, (QStringList{"/data/a.csv", "/data/b.csv"}));
+}
+
+void TestSettings::pathWithComma() {
+    const QStringList recent{"/data/run 3, repeated.csv", "/data/a=b [1].csv"};
+    kiv::SaveSettings(*NewWindow(), recent, true);
+    QStringList next;
+    kiv::LoadSettings(*NewWindow(), next, true);
+    QCOMPARE(next, recent);
+}
+
+void TestSettings::leftStoredAsText_data() {
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<int>("x");
+    QTest::newRow("number") << QByteArray("120") << 120;
+    QTest::newRow("quoted") << QByteArray("\"-30\"") << -30;
+    QTest::newRow("hexadecimal") << QByteArray("$7F") << 127;
+    QTest::newRow("no number") << QByteArray("abc") << 5;
+    QTest::newRow("past 32 bits") << QByteArray("4294967296") << 5;
+}
+
+void TestSettings::leftStoredAsText() {
+    QFETCH(QByteArray, left);
+    QFETCH(int, x);
+    WriteStore({{"Window/Left", left}, {"Window/Top", "60"}});
+    auto window = NewWindow();
+    window->move(5, 6); // the default for a text that does not convert
+    QStringList recent;
+    kiv::LoadSettings(*window, recent, true);
+    QCOMPARE(window->pos(), QPoint(x, 60));
+
+    window->move(130, 60);
+    kiv::SaveSettings(*window, recent, true);
+    QCOMPARE(StoreLine("Window", "Left"), QByteArray("Left=130"));
+}
+
+void TestSettings::wrongKind_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QStringList>("recent");
+    const QRect design(QPoint(0, 0), DesignSize);
+    // The store holds Left 11, Top 22, Width 333, Height 444 and the files a, b, d, e as "0", "1", "3", "4".
+    QTest::newRow("State a point") << "Window/State" << QByteArray("@Point(1 2)")
+                                   << "Ungültiger Datentyp für 'State'" << design << QStringList();
+    QTest::newRow("Top 64 bits") << "Window/Top" << QByteArray(R"(@Variant(\0\0\0\x81\0\0\0\0\0\0\0\a))")
+                                 << "Fehler beim Holen der Daten für 'Top'"
+                                 << QRect(QPoint(11, 0), DesignSize) << QStringList();
+    QTest::newRow("Width a list") << "Window/Width" << QByteArray("1, 2") << "Ungültiger Datentyp für 'Width'"
+                                  << QRect(QPoint(11, 22), DesignSize) << QStringList();
+    QTest::newRow("Height bytes") << "Window/Height" << QByteArray("@ByteArray(1)")
+                                  << "Ungültiger Datentyp für 'Height'" << QRect(11, 22, 333, 546)
+                                  << QStringList();
+    QTest::newRow("file 1 a rectangle")
+        << "RecentFiles/1" << QByteArray("@Rect(1 2 3 4)") << "Ungültiger Datentyp für '1'"
+        << QRect(11, 22, 333, 444) << QStringList{"/d", "/e"};
+    QTest::newRow("file 0 an integer")
+        << "RecentFiles/0" << QByteArray(R"(@Variant(\0\0\0\x2\0\0\0\x5))") << "Ungültiger Datentyp für '0'"
+        << QRect(11, 22, 333, 444) << QStringList{"/b", "/d", "/e"};
+}
+
+void TestSettings::wrongKind() {
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, message);
+    QFETCH(QRect, geometry);
+    QFETCH(QStringList, recent);
+    Entries entries{{"Window/State", "0"},   {"Window/Left", "11"},    {"Window/Top", "22"},
+                    {"Window/Width", "333"}, {"Window/Height", "444"}, {"RecentFiles/0", "/a"},
+                    {"RecentFiles/1", "/b"}, {"RecentFiles/3", "/d"},  {"RecentFiles/4", "/e"}};
+    for (auto& entry : entries)
+        if (entry.first == key) entry.second = value;
+    WriteStore(entries);
+
+    auto window = NewWindow();
+    QStringList list;
+    QCOMPARE(Message([&] { kiv::LoadSettings(*window, list, true); }), message);
+    // What was read before the bad value stays applied; everything after keeps its default.
+    QCOMPARE(window->geometry(), geometry);
+    QCOMPARE(list, recent);
+}
+
+void TestSettings::storeCannotBeWritten() {
+    // A plain file where the store's folder should be: no process can create the store there.
+    QFile blocker(dir_->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName());
+
+    auto window = NewWindow();
+    QStringList recent;
+    kiv::LoadSettings(*window, recent, true); // nothing to read: defaults
+    QCOMPARE(window->size(), DesignSize);
+    QCOMPARE(Message([&] { kiv::SaveSettings(*window, {}, true); }),
+             QString("Erzeugung von Schlüssel Window misslungen"));
+    QCOMPARE(Message([&] { kiv::SaveSettings(*window, {"/data/a.csv"}, true); }),
+             QString("Erzeugung von Schlüssel RecentFiles misslungen"));
+}
+
+void TestSettings::twoViewersClosingOneAfterTheOther() {
+    auto first = NewWindow(), second = NewWindow();
+    QStringList firstFiles, secondFiles;
+    kiv::LoadSettings(*first, firstFiles, true);
+    kiv::LoadSettings(*second, secondFiles, true);
+    for (int i = 1; i <= 4; ++i)
+        kiv::AddRecentFile(firstFiles, QString("/one/%1.csv").arg(i));
+    kiv::AddRecentFile(secondFiles, "/two/1.csv");
+    first->setGeometry(10, 20, 600, 500);
+    second->setWindowState(Qt::WindowMaximized);
+
+    kiv::SaveSettings(*first, firstFiles, true);
+    kiv::SaveSettings(*second, secondFiles, true);
+    // The last to close wins, value by value, for what it writes itself; the rest is the first's.
+    QCOMPARE(StoreLine("Window", "State"), QByteArray("State=2"));
+    QCOMPARE(StoreLine("Window", "Left"), QByteArray("Left=10"));
+    QCOMPARE(StoreLine("Window", "Width"), QByteArray("Width=600"));
+    QCOMPARE(StoreLine("RecentFiles", "0"), QByteArray("0=/two/1.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "1"), QByteArray("1=/one/3.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "3"), QByteArray("3=/one/1.csv"));
+}
+
+void TestSettings::positionNotPlaceable() {
+    // Where the platform does not place windows, the position is neither restored nor written.
+    WriteStore(
+        {{"Window/Left", "11"}, {"Window/Top", "22"}, {"Window/Width", "333"}, {"Window/Height", "444"}});
+    auto window = NewWindow();
+    QStringList recent;
+    kiv::LoadSettings(*window, recent, false);
+    QVERIFY(!window->testAttribute(Qt::WA_Moved));
+    QCOMPARE(window->size(), QSize(333, 444));
+    window->setGeometry(0, 0, 500, 400);
+    kiv::SaveSettings(*window, recent, false);
+    QCOMPARE(StoreLine("Window", "Left"), QByteArray("Left=11"));
+    QCOMPARE(StoreLine("Window", "Width"), QByteArray("Width=500"));
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
