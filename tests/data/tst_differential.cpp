@@ -136,17 +136,21 @@ void TestDifferential::fastLoaderMatchesReference() {
         } catch (const kiv::LoadError&) {
             fastFailed = true;
         }
-        QVERIFY2(fastFailed == referenceFailed, qPrintable(Describe(bytes)));
+        if (fastFailed != referenceFailed)
+            QFAIL(qPrintable(Describe(bytes)));
         if (fastFailed)
             continue;
-        QVERIFY2(table.TotalRowCount() == expected.size(), qPrintable(Describe(bytes)));
+        // Messages are built only on a mismatch: describing the file for every value would dominate.
+        if (table.TotalRowCount() != expected.size())
+            QFAIL(qPrintable(QString("file %1 row count: %2").arg(f).arg(Describe(bytes))));
         for (size_t r = 0; r < expected.size(); ++r) {
             const kiv::RowView row = table.Row(r);
-            QVERIFY2(row.RowNo() == expected[r].rowNo && row.RecordType() == expected[r].recordType,
-                     qPrintable(QString("file %1 row %2: %3").arg(f).arg(r).arg(Describe(bytes))));
+            if (row.RowNo() != expected[r].rowNo || row.RecordType() != expected[r].recordType)
+                QFAIL(qPrintable(QString("file %1 row %2: %3").arg(f).arg(r).arg(Describe(bytes))));
             for (int v = 0; v < 27; ++v)
-                QVERIFY2(row.Text(v + 1) == expected[r].values[size_t(v)],
-                         qPrintable(QString("file %1 row %2 value %3: %4").arg(f).arg(r).arg(v + 1).arg(Describe(bytes))));
+                if (row.Text(v + 1) != expected[r].values[size_t(v)])
+                    QFAIL(qPrintable(
+                        QString("file %1 row %2 value %3: %4").arg(f).arg(r).arg(v + 1).arg(Describe(bytes))));
         }
     }
 }
