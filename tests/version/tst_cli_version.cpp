@@ -102,7 +102,11 @@ void TestCliVersion::failures() {
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.startsWith("Systemfehler.  Code: 2.\r\n"), r.err);
 
-    r = Cli({"version", QStringLiteral(KIV_FIXTURES "/worked-example.csv")});
+    QFile csv(dir.filePath("report.csv"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("PT,P1,10.0,20.0,5.0\r\n");
+    csv.close();
+    r = Cli({"version", csv.fileName()});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.startsWith("Systemfehler.  Code: " + QByteArray::number(ENOEXEC) + ".\r\n"), r.err);
 }

@@ -213,8 +213,9 @@ void TestFileVersion::fileFailures() {
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
     QCOMPARE(ErrorCodeOf([&] { kiv::GetFileVersionText(fifo, false); }), kiv::BadExecutableError);
     // A measurement file is no executable.
-    QCOMPARE(ErrorCodeOf([&] { kiv::GetFileVersionText(KIV_FIXTURES "/worked-example.csv", false); }),
-             kiv::BadExecutableError);
+    const std::string csv = dir.filePath("report.csv").toStdString();
+    std::ofstream(csv) << "PT,P1,10.0,20.0,5.0\r\n";
+    QCOMPARE(ErrorCodeOf([&] { kiv::GetFileVersionText(csv, false); }), kiv::BadExecutableError);
 }
 
 void TestFileVersion::messages() {
