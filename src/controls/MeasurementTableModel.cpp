@@ -46,7 +46,7 @@ int MeasurementTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant MeasurementTableModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole) return {};
+    if (!index.isValid() || !checkIndex(index) || role != Qt::DisplayRole) return {};
     const kiv::RowView row = table_.Record(static_cast<size_t>(index.row()));
     if (index.column() == MeasurementTable::RowNoField) return row.RowNo();
     return QString::fromStdString(kiv::Windows1252ToUtf8(row.Text(index.column())));

@@ -180,7 +180,7 @@ int QueryDataSet::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant QueryDataSet::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole) return {};
+    if (!index.isValid() || !checkIndex(index) || role != Qt::DisplayRole) return {};
     return Value(index.row(), index.column());
 }
 
