@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(Column(*query, 1), "1 2 3 -"); // no options: nulls last
         query->SetIndexName("first");
         QVERIFY(first->Selected());
-        QCOMPARE(Column(*query, 0), "- C a b");
+        QCOMPARE(Column(*query, 0), "C a b -");
         query->SetIndexesActive(false);
         QCOMPARE(Column(*query, 0), "b C a -");
     }
