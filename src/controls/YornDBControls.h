@@ -98,7 +98,8 @@ class TyornDBGrid : public QTableView {
     void SetOnDrawColumnCell(TDrawColumnCellEvent handler) { onDrawColumnCell_ = std::move(handler); }
     void SetOnTitleClick(TDBGridClickEvent handler) { onTitleClick_ = std::move(handler); }
 
-    // The grid column of the leftmost visible scrollable column; counts the indicator column.
+    // The grid column of the leftmost visible scrollable column (it always starts at the viewport's
+    // left edge: the grid scrolls by whole columns); counts the indicator column.
     int LeftCol() const;
     void SetLeftCol(int col);
     int TopRow() const;
@@ -138,11 +139,13 @@ class TyornDBGrid : public QTableView {
 
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
   private:
     friend class TitleHeader;
     void BindDataSet();
     void CheckTopLeft();
+    void AlignToTopLeft();
     void PaintSortGlyph(QPainter& painter, const QRect& cell, int dataCol) const;
     QueryDataSet* ActiveQuery() const;
     int ColLineWidth() const { return options_.testFlag(dgColLines) ? 1 : 0; }
