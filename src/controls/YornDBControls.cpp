@@ -99,8 +99,10 @@ void TyornDBGrid::setModel(QAbstractItemModel* model) {
     if (model) {
         // While the data set is being rebuilt nothing of it is painted.
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { suspended_ = true; });
+        // New content (a load, a filter) is shown from its first row, as a reopened data set is.
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             suspended_ = false;
+            verticalScrollBar()->setValue(0);
             viewport()->update();
         });
     }
@@ -262,7 +264,7 @@ void TyornDBGrid::PaintSortGlyph(QPainter& painter, const QRect& cell, int dataC
     if (glyph.isEmpty()) return;
     // Always measured on the downward glyph, so both directions take the same box.
     const GlyphPlace place = SortGlyphPlace(cell, painter.fontMetrics().horizontalAdvance(DescendingGlyph));
-    painter.fillRect(place.box, fixedColor_);
+    painter.fillRect(place.box, FixedColor());
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(QRect(place.text, QSize(cell.width(), cell.height())),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, glyph);

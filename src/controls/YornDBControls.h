@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class QPainter;
@@ -90,8 +91,8 @@ class TyornDBGrid : public QTableView {
     void SetDefaultRowHeight(int height);
     bool ThumbTracking() const { return thumbTracking_; }
     void SetThumbTracking(bool on);
-    // Colour of the title cells' glyph box.
-    QColor FixedColor() const { return fixedColor_; }
+    // Colour of the title cells' glyph box; the palette's button colour until one is set.
+    QColor FixedColor() const { return fixedColor_.value_or(palette().color(QPalette::Button)); }
     void SetFixedColor(const QColor& color);
 
     void SetOnTopLeftChanged(TNotifyEvent handler) { onTopLeftChanged_ = std::move(handler); }
@@ -164,7 +165,7 @@ class TyornDBGrid : public QTableView {
     TDBGridOptions options_;
     bool defaultDrawing_ = true;
     bool suspended_ = false;
-    QColor fixedColor_;
+    std::optional<QColor> fixedColor_;
     QPainter* canvas_ = nullptr;
     QPoint topLeft_{-1, -1};
 };

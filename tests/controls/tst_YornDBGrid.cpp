@@ -421,6 +421,57 @@ class TestYornDBGrid : public QObject {
         QCOMPARE(selected, plain);
     }
 
+    void scrollingToTheEndKeepsTheTopLeftCellAtTheCorner() {
+        QueryGrid g(50, {"A", "B", "C", "D", "E", "F"});
+        for (int c = 0; c < 6; ++c)
+            g.grid.SetColWidths(c, 70);
+        QVERIFY(g.Show());
+        g.grid.verticalScrollBar()->setValue(g.grid.verticalScrollBar()->maximum());
+        g.grid.horizontalScrollBar()->setValue(g.grid.horizontalScrollBar()->maximum());
+        QVERIFY(g.grid.TopRow() > 0);
+        QVERIFY(g.grid.LeftCol() > 0);
+        QCOMPARE(g.grid.rowViewportPosition(g.grid.TopRow()), 0);
+        QCOMPARE(g.grid.columnViewportPosition(g.grid.LeftCol()), 0);
+        g.grid.resize(250, 180); // a new layout keeps it so
+        QCoreApplication::processEvents();
+        QCOMPARE(g.grid.rowViewportPosition(g.grid.TopRow()), 0);
+        QCOMPARE(g.grid.columnViewportPosition(g.grid.LeftCol()), 0);
+    }
+
+    // The measurement table: each handler call sees the painted row as the current record; while
+    // controls are disabled nothing of the table is painted, and the resume shows it from the top.
+    void measurementTableRowsReachTheHandler() {
+        kiv::MeasurementTable table;
+        table.LoadFromBytes(kiv::ByteBuffer("PT,P1\r\nCIR,C2\r\nPT,P3\r\nLN,L4\r\nPT,P5\r\n"));
+        MeasurementTableModel model(table);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        DataSource source;
+        source.SetDataSet(&model);
+        TyornDBGrid grid;
+        grid.SetDataSource(&source);
+        grid.SetDefaultDrawing(false);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QStringList seen;
+        grid.SetOnDrawColumnCell(
+            [&](TyornDBGrid&, QPainter&, const QRect&, int dataCol, const TColumn& column, TGridDrawState) {
+                if (dataCol == 2) seen << QString::number(model.CurrentRow()->RowNo()) + ":" + column.Text();
+            });
+        QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+        grid.viewport()->render(&image);
+        QCOMPARE(seen, QStringList({"1:P1", "2:C2", "3:P3", "4:L4", "5:P5"}));
+
+        seen.clear();
+        model.DisableControls();
+        table.SetFilter("PT");
+        grid.viewport()->render(&image);
+        QCOMPARE(seen, QStringList());
+        model.EnableControls();
+        grid.viewport()->render(&image);
+        QCOMPARE(seen, QStringList({"1:P1", "3:P3", "5:P5"}));
+    }
+
     void emptyDataSetShowsOneBlankRow() {
         QueryGrid g(0);
         g.grid.SetDefaultDrawing(false);
