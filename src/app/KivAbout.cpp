@@ -107,6 +107,22 @@ void TKivAboutBox::CreateComponents() {
     LinkYorn = MakeLabel(Panel2, 145, 80, QString::fromLatin1(MakerHost), SansSerif(15, false, true));
     LinkYorn->setCursor(Qt::PointingHandCursor);
 
+    // The components go by their names, so that a visual style can address them.
+    const std::pair<QWidget*, const char*> names[] = {{Panel1, "Panel1"},
+                                                      {ProgramIcon, "ProgramIcon"},
+                                                      {Image1, "Image1"},
+                                                      {CloseBtn, "CloseBtn"},
+                                                      {Panel2, "Panel2"},
+                                                      {LProductName, "LProductName"},
+                                                      {LProductNameText, "LProductNameText"},
+                                                      {LVersion, "LVersion"},
+                                                      {LVersionText, "LVersionText"},
+                                                      {LCopyright, "LCopyright"},
+                                                      {LblYorn, "LblYorn"},
+                                                      {LinkYorn, "LinkYorn"}};
+    for (const auto& [component, name] : names)
+        component->setObjectName(QLatin1String(name));
+
     // Key preview: the box sees every key before the control that has the focus.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);

@@ -76,6 +76,7 @@ void TestAboutBox::layout() {
                                                  {"LinkYorn", box.LinkYorn}};
     const QWidget* widget = components.value(component);
     QVERIFY(widget);
+    QCOMPARE(widget->objectName(), component);
     QCOMPARE(widget->pos(), geometry.topLeft());
     if (geometry.width() >= 0) QCOMPARE(widget->size(), geometry.size());
     // Panel2 and its labels lie above the pictures; the pictures and the button belong to Panel1.
