@@ -12,5 +12,6 @@ enum ExitCode { ExitOk = 0, ExitReadFailed = 1, ExitUsage = 2 };
 
 int RunDump(const Args& args);
 int RunStats(const Args& args);
+int RunRender(const Args& args);
 
 } // namespace kiv::cli

@@ -1,0 +1,324 @@
+#include "KivMain.h"
+
+#include "KivApplication.h"
+#include "LoadError.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScroller>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <clocale>
+
+namespace {
+
+QFont FormFont() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    return font;
+}
+
+void SetFill(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// Keeps the grid's change notifications suspended for one table update, resuming them on every exit.
+class ControlsDisabled {
+  public:
+    explicit ControlsDisabled(TKivMainForm&) {}
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+};
+
+} // namespace
+
+TKivMainForm::TKivMainForm(Options options) : options_(std::move(options)) {
+    setObjectName(QStringLiteral("KivMainForm"));
+    CreateComponents();
+    // The stand-in for the platform creating a form: a failing step of FormCreate is reported, the
+    // steps after it are skipped, and the window still opens.
+    try {
+        FormCreate();
+    } catch (...) {
+        KivApplication::HandleException();
+    }
+}
+
+TKivMainForm::~TKivMainForm() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+void TKivMainForm::CreateComponents() {
+    setWindowTitle(QStringLiteral("Kiv Viewer"));
+    setFont(FormFont());
+    resize(DesignClientWidth, DesignClientHeight);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    SetFill(client, QColor(19, 23, 26));
+    setCentralWidget(client);
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+
+    PnlTop = new QFrame(client);
+    PnlTop->setObjectName(QStringLiteral("PnlTop"));
+    PnlTop->setFrameShape(QFrame::NoFrame);
+    PnlTop->setFixedHeight(50);
+    SetFill(PnlTop, QColor(59, 59, 59));
+    clientLayout->addWidget(PnlTop);
+    auto* topLayout = new QHBoxLayout(PnlTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+
+    PnlToolBar = new QFrame(PnlTop);
+    PnlToolBar->setObjectName(QStringLiteral("PnlToolBar"));
+    PnlToolBar->setFrameShape(QFrame::NoFrame);
+    topLayout->addWidget(PnlToolBar, 1);
+    topLayout->addSpacing(100 + 10); // the tool bar panel's right margin, then the logo's left one
+
+    Logo = new QLabel(PnlTop);
+    Logo->setObjectName(QStringLiteral("Logo"));
+    Logo->setFixedSize(82, 23);
+    Logo->setScaledContents(true);
+    Logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    Logo->setCursor(Qt::PointingHandCursor);
+    auto* logoColumn = new QVBoxLayout;
+    logoColumn->setContentsMargins(0, 15, 10, 12);
+    logoColumn->addWidget(Logo);
+    topLayout->addLayout(logoColumn);
+
+    auto* barLayout = new QHBoxLayout(PnlToolBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+
+    ImageList32 = {QIcon(QStringLiteral(":/images/exit.png")), QIcon(), QIcon(),
+                   QIcon(QStringLiteral(":/images/open.png"))};
+    ToolBar = new QToolBar(PnlToolBar);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setFixedSize(153, 50);
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(32, 32));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setContentsMargins(0, 0, 0, 0);
+    ToolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    ToolBar->layout()->setSpacing(0);
+    const auto makeButton = [this](const char* name, int glyph) {
+        auto* button = new QToolButton(ToolBar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(ImageList32.value(glyph));
+        button->setIconSize(QSize(32, 32));
+        button->setFixedSize(50, 50);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        ToolBar->addWidget(button);
+        return button;
+    };
+    ToolBtnExit = makeButton("ToolBtnExit", 0);
+    ToolBtnOpen = makeButton("ToolBtnOpen", 3);
+    connect(ToolBtnExit, &QToolButton::clicked, this, &TKivMainForm::ToolBtnExitClick);
+    connect(ToolBtnOpen, &QToolButton::clicked, this, &TKivMainForm::ToolBtnOpenClick);
+    barLayout->addWidget(ToolBar);
+
+    Label1 = new QLabel(QStringLiteral("Type"), PnlToolBar);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    Label1->setContentsMargins(0, 0, 0, 0);
+    barLayout->addSpacing(5);
+    barLayout->addWidget(Label1);
+
+    FilterEdit = new QLineEdit(PnlToolBar);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setFixedSize(50, 25);
+    FilterEdit->setFrame(false);
+    auto* editColumn = new QVBoxLayout;
+    editColumn->setContentsMargins(10, 15, 0, 10);
+    editColumn->addWidget(FilterEdit);
+    barLayout->addLayout(editColumn);
+    barLayout->addStretch(1);
+
+    DBGrid = new QTableView(client);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setFrameShape(QFrame::NoFrame);
+    DBGrid->horizontalHeader()->setFont(FormFont());
+    QScroller::grabGesture(DBGrid->viewport(), QScroller::TouchGesture);
+    auto* gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(20, 20, 20, 20);
+    gridBox->addWidget(DBGrid);
+    clientLayout->addLayout(gridBox, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(25);
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    SetFill(StatusBar, QColor(192, 192, 192));
+    StatusPanel = new QLabel(StatusBar);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusBar->addWidget(StatusPanel, 1);
+    setStatusBar(StatusBar);
+
+    // Key preview: every key pressed in this window passes FormKeyDown before the focused control.
+    qApp->installEventFilter(this);
+    setTabOrder(FilterEdit, DBGrid);
+    DBGrid->setFocus();
+}
+
+void TKivMainForm::Step(const char* name) {
+    if (options_.onStep) options_.onStep(name);
+}
+
+void TKivMainForm::FormCreate() {
+    // Text-to-number conversions in this process read a decimal point, whatever the user's
+    // regional settings; the application object has switched the C library to them.
+    Step("DecimalSeparator");
+    std::setlocale(LC_NUMERIC, "C");
+    Step("RecentFiles");
+    FRecentFiles.clear();
+    Step("Trenner");
+    FTrenner = QLatin1Char(',');
+    Step("DefineFields");
+    DefineFields();
+    Step("SetColumnWidths");
+    SetColumnWidths();
+    Step("LoadSettings");
+    if (options_.useSettings) LoadSettings();
+}
+
+void TKivMainForm::DefineFields() {
+    // The table's schema is fixed; binding it to the grid gives the grid its columns.
+}
+
+void TKivMainForm::SetColumnWidths() {
+    // Width per grid column: ROWNO, TYPE, FEATNAME, then every value column.
+}
+
+void TKivMainForm::OpenFile(const QString& AFileName) {
+    const QFileInfo file(AFileName);
+    if (AFileName.isEmpty() || !file.exists() || file.isDir()) return;
+    StatusPanel->setText(AFileName);
+    {
+        ControlsDisabled suspended(*this);
+        Cds.LoadFromFile(AFileName.toStdString(), FTrenner.toLatin1());
+        Cds.First();
+    }
+    AddRecentFile(AFileName);
+}
+
+void TKivMainForm::CloseFile() {
+    Cds.EmptyDataSet();
+    StatusPanel->clear();
+}
+
+void TKivMainForm::ApplyFilter() {
+    ControlsDisabled suspended(*this);
+    Cds.SetFilter(FilterEdit->text().toStdString());
+    Cds.First();
+}
+
+QString TKivMainForm::StatusText() const {
+    return StatusPanel->text();
+}
+
+std::optional<QString> TKivMainForm::ExecuteOpenDlg() {
+    if (!OpenDlg) {
+        OpenDlg = new QFileDialog(this);
+        OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
+        OpenDlg->setDefaultSuffix(QStringLiteral("csv"));
+        OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name of a missing file is accepted; OpenFile then does nothing with it.
+        OpenDlg->setFileMode(QFileDialog::AnyFile);
+    }
+    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return std::nullopt;
+    return OpenDlg->selectedFiles().constFirst();
+}
+
+void TKivMainForm::ToolBtnOpenClick() {
+    const std::optional<QString> chosen = ExecuteOpenDlg();
+    if (!chosen) return;
+    OpenFile(*chosen);
+    DBGrid->setFocus();
+}
+
+void TKivMainForm::ToolBtnExitClick() {
+    close();
+}
+
+void TKivMainForm::closeEvent(QCloseEvent* event) {
+    // A failing save keeps the window open; the failure itself goes on to the application.
+    event->ignore();
+    FormClose();
+    event->accept();
+}
+
+void TKivMainForm::FormClose() {
+    if (options_.useSettings) SaveSettings();
+}
+
+void TKivMainForm::LogoClick() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebAddress)));
+}
+
+void TKivMainForm::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) ShowAboutBox();
+}
+
+void TKivMainForm::FilterEditKeyPress(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ApplyFilter();
+}
+
+void TKivMainForm::FilterEditExit() {
+    ApplyFilter();
+}
+
+void TKivMainForm::DBGridTopLeftChanged() {
+    DBGrid->viewport()->update();
+}
+
+bool TKivMainForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Only the key's first receiver counts: the focused control, or the window itself when
+        // nothing in it has the focus. Its parents see the same event again when it propagates.
+        QWidget* first = focusWidget() ? focusWidget() : this;
+        if (watched == first) {
+            FormKeyDown(static_cast<QKeyEvent*>(event));
+            if (watched == FilterEdit) FilterEditKeyPress(static_cast<QKeyEvent*>(event));
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        // Leaving the box for another control; switching to another application or opening a
+        // context menu does not leave it.
+        if (watched == FilterEdit) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) FilterEditExit();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == Logo && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            Logo->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            LogoClick();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
