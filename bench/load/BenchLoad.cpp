@@ -1,0 +1,55 @@
+// In-process load and filter timings over a generated report held in memory.
+#include "MeasurementTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadAll(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const char* reportPath = nullptr;
+
+void BM_Load(benchmark::State& state) {
+    const std::string bytes = ReadAll(reportPath);
+    for (auto _ : state) {
+        kiv::MeasurementTable table;
+        table.LoadFromBytes(kiv::ByteBuffer(bytes));
+        benchmark::DoNotOptimize(table.TotalRowCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void BM_Filter(benchmark::State& state) {
+    kiv::MeasurementTable table;
+    table.LoadFromFile(reportPath);
+    for (auto _ : state) {
+        table.SetFilter("CIR*");
+        benchmark::DoNotOptimize(table.RecordCount());
+        table.SetFilter("");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_load REPORT.csv [benchmark options]\n");
+        return 2;
+    }
+    reportPath = argv[1];
+    benchmark::RegisterBenchmark("Load", BM_Load)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ApplyFilter", BM_Filter)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
