@@ -1,0 +1,59 @@
+#include "MeasurementTableModel.h"
+
+#include "Windows1252.h"
+
+using kiv::MeasurementTable;
+
+MeasurementTableModel::MeasurementTableModel(const MeasurementTable& table, QObject* parent)
+    : DataSet(parent), table_(table) {}
+
+QString MeasurementTableModel::FieldName(int column) const {
+    if (!MeasurementTable::IsFieldVisible(column)) return {};
+    const std::string_view name = MeasurementTable::FieldDefs[static_cast<size_t>(column)].name;
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+std::optional<kiv::RowView> MeasurementTableModel::CurrentRow() const {
+    if (CurrentRecord() < 0) return std::nullopt;
+    return table_.Record(static_cast<size_t>(CurrentRecord()));
+}
+
+void MeasurementTableModel::DisableControls() {
+    if (disableCount_++ == 0) beginResetModel();
+}
+
+void MeasurementTableModel::EnableControls() {
+    if (disableCount_ == 0) return;
+    if (--disableCount_ == 0) {
+        SetCurrentRecord(-1);
+        endResetModel();
+    }
+}
+
+void MeasurementTableModel::Reset() {
+    if (ControlsDisabled()) return; // the last EnableControls resets
+    beginResetModel();
+    SetCurrentRecord(-1);
+    endResetModel();
+}
+
+int MeasurementTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.RecordCount());
+}
+
+int MeasurementTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : MeasurementTable::RecordTypeField;
+}
+
+QVariant MeasurementTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !checkIndex(index) || role != Qt::DisplayRole) return {};
+    const kiv::RowView row = table_.Record(static_cast<size_t>(index.row()));
+    if (index.column() == MeasurementTable::RowNoField) return row.RowNo();
+    return QString::fromStdString(kiv::Windows1252ToUtf8(row.Text(index.column())));
+}
+
+QVariant MeasurementTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && MeasurementTable::IsFieldVisible(section))
+        return FieldName(section);
+    return DataSet::headerData(section, orientation, role);
+}

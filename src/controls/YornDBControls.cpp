@@ -1,0 +1,397 @@
+#include "YornDBControls.h"
+
+#include "MeasurementTableModel.h"
+
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+const QString AscendingGlyph = QStringLiteral("\u02C4");
+const QString DescendingGlyph = QStringLiteral("\u02C5");
+
+} // namespace
+
+InvalidGridOperation::InvalidGridOperation()
+    : std::out_of_range("Gitterindex außerhalb des zulässigen Bereichs") {}
+
+int TColumn::Width() const {
+    return grid_->ColWidths(index_ + (grid_->Options().testFlag(dgIndicator) ? 1 : 0));
+}
+
+QString TColumn::FieldName() const {
+    const ::DataSet* dataSet = grid_->DataSet();
+    return dataSet ? dataSet->FieldName(index_) : QString();
+}
+
+QString TColumn::Text() const {
+    const ::DataSet* dataSet = grid_->DataSet();
+    if (!dataSet || dataSet->CurrentRecord() < 0) return {};
+    return dataSet->index(dataSet->CurrentRecord(), index_).data().toString();
+}
+
+// The title row: painted as the header view paints it, then the sort glyph on top.
+class TitleHeader : public QHeaderView {
+  public:
+    explicit TitleHeader(TyornDBGrid& grid) : QHeaderView(Qt::Horizontal, &grid), grid_(grid) {}
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        grid_.PaintSortGlyph(*painter, rect, logicalIndex);
+    }
+
+  private:
+    TyornDBGrid& grid_;
+};
+
+TyornDBGrid::TyornDBGrid(QWidget* parent)
+    : QTableView(parent), fixedColor_(palette().color(QPalette::Button)) {
+    auto* titles = new TitleHeader(*this);
+    setHorizontalHeader(titles);
+    // A title click sorts; it never selects the column.
+    disconnect(titles, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(titles, &QHeaderView::sectionEntered, this, nullptr);
+    titles->setSectionsClickable(true);
+    titles->setSortIndicatorShown(false);
+    titles->setMinimumSectionSize(1);
+    titles->setDefaultSectionSize(DefaultColWidth + 1);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) { TitleClick(Column(section)); });
+
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    setEditTriggers(NoEditTriggers);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setShowGrid(false); // the grid lines are ours, drawn before the cells
+    setHorizontalScrollMode(ScrollPerItem);
+    setVerticalScrollMode(ScrollPerItem);
+    SetDefaultRowHeight(24);
+    SetOptions(TDBGridOptions(dgTitles) | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+               dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack);
+    SetThumbTracking(false);
+}
+
+void TyornDBGrid::SetDataSource(::DataSource* source) {
+    if (dataSource_ == source) return;
+    if (dataSource_) disconnect(dataSource_, nullptr, this, nullptr);
+    dataSource_ = source;
+    if (source) connect(source, &::DataSource::dataSetChanged, this, &TyornDBGrid::BindDataSet);
+    BindDataSet();
+}
+
+::DataSet* TyornDBGrid::DataSet() const {
+    return dataSource_ ? dataSource_->DataSet() : nullptr;
+}
+
+void TyornDBGrid::BindDataSet() {
+    setModel(DataSet());
+}
+
+void TyornDBGrid::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
+    suspended_ = false;
+    QTableView::setModel(model);
+    if (model) {
+        // While the data set is being rebuilt nothing of it is painted.
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { suspended_ = true; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            suspended_ = false;
+            viewport()->update();
+        });
+    }
+    CheckTopLeft();
+}
+
+void TyornDBGrid::SetOptions(TDBGridOptions options) {
+    const int oldColLine = ColLineWidth();
+    const int oldRowLine = RowLineWidth();
+    const int rowHeight = DefaultRowHeight();
+    QHeaderView* titles = horizontalHeader();
+    options_ = options;
+    titles->setVisible(options.testFlag(dgTitles));
+    verticalHeader()->setVisible(options.testFlag(dgIndicator));
+    titles->setSectionResizeMode(options.testFlag(dgColumnResize) ? QHeaderView::Interactive
+                                                                  : QHeaderView::Fixed);
+    titles->setAttribute(Qt::WA_Hover, options.testFlag(dgTitleHotTrack));
+    setSelectionBehavior(options.testFlag(dgRowSelect) ? SelectRows : SelectItems);
+    setSelectionMode(options.testFlag(dgMultiSelect) ? ExtendedSelection : SingleSelection);
+    setTabKeyNavigation(options.testFlag(dgTabs));
+    if (oldColLine != ColLineWidth()) {
+        const int delta = ColLineWidth() - oldColLine;
+        titles->setDefaultSectionSize(titles->defaultSectionSize() + delta);
+        for (int c = 0; c < titles->count(); ++c)
+            titles->resizeSection(c, titles->sectionSize(c) + delta);
+    }
+    if (oldRowLine != RowLineWidth()) {
+        verticalHeader()->setDefaultSectionSize(std::max(1, rowHeight + RowLineWidth()));
+    }
+    viewport()->update();
+}
+
+void TyornDBGrid::SetDefaultDrawing(bool on) {
+    defaultDrawing_ = on;
+    viewport()->update();
+}
+
+int TyornDBGrid::DefaultRowHeight() const {
+    return verticalHeader()->defaultSectionSize() - RowLineWidth();
+}
+
+void TyornDBGrid::SetDefaultRowHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(std::max(1, height + RowLineWidth()));
+    viewport()->update();
+}
+
+void TyornDBGrid::SetThumbTracking(bool on) {
+    thumbTracking_ = on;
+    // Without tracking the rows move only when the thumb is released.
+    verticalScrollBar()->setTracking(on);
+}
+
+void TyornDBGrid::SetFixedColor(const QColor& color) {
+    fixedColor_ = color;
+    horizontalHeader()->viewport()->update();
+}
+
+int TyornDBGrid::LeftCol() const {
+    const int first = horizontalHeader()->logicalIndexAt(0);
+    return std::max(first, 0) + IndicatorOffset();
+}
+
+void TyornDBGrid::SetLeftCol(int col) {
+    const int visual = horizontalHeader()->visualIndex(col - IndicatorOffset());
+    if (visual < 0 || col == LeftCol()) return;
+    horizontalScrollBar()->setValue(visual);
+}
+
+int TyornDBGrid::TopRow() const {
+    return std::max(verticalHeader()->logicalIndexAt(0), 0);
+}
+
+int TyornDBGrid::ClientWidth() const {
+    return viewport()->width();
+}
+
+int TyornDBGrid::ColumnCount() const {
+    return model() ? model()->columnCount() : 0;
+}
+
+int TyornDBGrid::ColWidths(int col) const {
+    const int dataCol = col - IndicatorOffset();
+    if (col < 0 || dataCol >= horizontalHeader()->count()) return DefaultColWidth;
+    if (dataCol < 0) return verticalHeader()->width();
+    return horizontalHeader()->sectionSize(dataCol) - ColLineWidth();
+}
+
+void TyornDBGrid::SetColWidths(int col, int width) {
+    const int dataCol = col - IndicatorOffset();
+    if (col < 0 || dataCol >= horizontalHeader()->count()) throw InvalidGridOperation();
+    if (dataCol < 0) return; // the indicator keeps its own width
+    horizontalHeader()->resizeSection(dataCol, std::max(0, width) + ColLineWidth());
+}
+
+QueryDataSet* TyornDBGrid::ActiveQuery() const {
+    auto* query = qobject_cast<QueryDataSet*>(DataSet());
+    return query && query->Active() ? query : nullptr;
+}
+
+void TyornDBGrid::SetSortFieldNames(const QString& names) {
+    ::DataSet* dataSet = DataSet();
+    if (!dataSet || !dataSet->Active()) return;
+    if (qobject_cast<QueryDataSet*>(dataSet))
+        SortByQueryIndex(names);
+    else if (qobject_cast<MeasurementTableModel*>(dataSet))
+        SortClientDataSet(names);
+}
+
+void TyornDBGrid::SortByQueryIndex(const QString& names) {
+    QueryDataSet& query = *ActiveQuery();
+    QueryIndex* index = query.Indexes().FindIndex(names);
+    if (!index) {
+        index = query.Indexes().Add();
+        index->SetFields(names);
+        index->SetName(names);
+        index->SetOptions(sortOptions_);
+        index->SetActive(true);
+        index->SetSelected(true);
+    }
+    if (sortFieldNames_ != names) {
+        index->SetSelected(true);
+        index->SetOptions(index->Options() & ~TFDSortOptions(soDescending));
+    } else {
+        ToggleSortingOrder();
+    }
+    sortFieldNames_ = names;
+    horizontalHeader()->viewport()->update();
+}
+
+void TyornDBGrid::SortClientDataSet(const QString&) {
+    // The measurement table keeps its line order.
+}
+
+void TyornDBGrid::SetSortOptions(TFDSortOptions options) {
+    QueryDataSet* query = ActiveQuery();
+    if (!query) return;
+    if (QueryIndex* index = query->Indexes().FindIndex(query->IndexName())) index->SetOptions(options);
+    sortOptions_ = options;
+    horizontalHeader()->viewport()->update();
+}
+
+void TyornDBGrid::ToggleSortingOrder() {
+    SetSortOptions(sortOptions_ ^ soDescending);
+}
+
+QString TyornDBGrid::SortGlyph(int dataCol) const {
+    if (dataCol < 0 || dataCol >= ColumnCount() || Column(dataCol).FieldName() != sortFieldNames_) return {};
+    return sortOptions_.testFlag(soDescending) ? DescendingGlyph : AscendingGlyph;
+}
+
+TyornDBGrid::GlyphPlace TyornDBGrid::SortGlyphPlace(const QRect& cell, int glyphWidth) {
+    const int h = glyphWidth / 2;
+    const int right = cell.x() + cell.width();
+    return {QRect(right - 4 * h, cell.y(), 4 * h, cell.height()), QPoint(right - 3 * h, cell.y() + 2)};
+}
+
+void TyornDBGrid::PaintSortGlyph(QPainter& painter, const QRect& cell, int dataCol) const {
+    const QString glyph = SortGlyph(dataCol);
+    if (glyph.isEmpty()) return;
+    // Always measured on the downward glyph, so both directions take the same box.
+    const GlyphPlace place = SortGlyphPlace(cell, painter.fontMetrics().horizontalAdvance(DescendingGlyph));
+    painter.fillRect(place.box, fixedColor_);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(QRect(place.text, QSize(cell.width(), cell.height())),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, glyph);
+}
+
+void TyornDBGrid::TitleClick(const TColumn& column) {
+    const QString fieldName = column.FieldName();
+    if (sortFieldNames_ == fieldName) {
+        ToggleSortingOrder();
+    } else {
+        SetSortFieldNames(fieldName);
+        SetSortOptions(DefaultSortOptions);
+    }
+    if (options_.testFlag(dgTitleClick) && onTitleClick_) onTitleClick_(column);
+}
+
+void TyornDBGrid::TopLeftChanged() {
+    if (onTopLeftChanged_) onTopLeftChanged_(this);
+}
+
+void TyornDBGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    CheckTopLeft();
+}
+
+void TyornDBGrid::CheckTopLeft() {
+    const QPoint topLeft(LeftCol(), TopRow());
+    if (topLeft == topLeft_) return;
+    const bool first = topLeft_ == QPoint(-1, -1);
+    topLeft_ = topLeft;
+    if (!first) TopLeftChanged();
+}
+
+TGridDrawState TyornDBGrid::CellState(int row, int col) const {
+    TGridDrawState state;
+    const QModelIndex index = model()->index(row, col);
+    if (selectionModel() && selectionModel()->isSelected(index)) state |= gdSelected;
+    const QModelIndex current = currentIndex();
+    if (hasFocus() && current.row() == row && (current.column() == col || options_.testFlag(dgRowSelect)))
+        state |= gdFocused;
+    return state;
+}
+
+void TyornDBGrid::DefaultDrawColumnCell(const QRect& rect, int, const TColumn& column, TGridDrawState state) {
+    if (!canvas_) return;
+    QPainter& painter = *canvas_;
+    const bool highlight =
+        state.testFlag(gdSelected) && (hasFocus() || options_.testFlag(dgAlwaysShowSelection));
+    painter.fillRect(rect, palette().color(highlight ? QPalette::Highlight : QPalette::Base));
+    painter.setPen(palette().color(highlight ? QPalette::HighlightedText : QPalette::Text));
+    painter.drawText(rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     column.Text());
+}
+
+void TyornDBGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    ::DataSet* dataSet = DataSet();
+    const int colCount = ColumnCount();
+    if (suspended_ || !model() || colCount == 0) return;
+
+    const QRect area = event->rect();
+    const bool blank = model()->rowCount() == 0;
+    int firstRow = 0, lastRow = 0;
+    if (!blank) {
+        firstRow = rowAt(area.top());
+        lastRow = rowAt(area.bottom());
+        if (firstRow < 0) return;
+        if (lastRow < 0) lastRow = model()->rowCount() - 1;
+    }
+    const QHeaderView* titles = horizontalHeader();
+    int firstVisual = titles->visualIndexAt(area.left());
+    int lastVisual = titles->visualIndexAt(area.right());
+    if (firstVisual < 0) return;
+    if (lastVisual < 0) lastVisual = titles->count() - 1;
+
+    auto rowTop = [&](int row) { return blank ? 0 : rowViewportPosition(row); };
+    auto rowPitch = [&](int row) { return blank ? verticalHeader()->defaultSectionSize() : rowHeight(row); };
+    auto colAt = [&](int visual) { return titles->logicalIndex(visual); };
+
+    // Grid lines first: a cell handler may paint over them.
+    const int top = rowTop(firstRow);
+    const int bottom = rowTop(lastRow) + rowPitch(lastRow);
+    const int left = columnViewportPosition(colAt(firstVisual));
+    const int right = columnViewportPosition(colAt(lastVisual)) + columnWidth(colAt(lastVisual));
+    painter.setPen(QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this))));
+    if (RowLineWidth())
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const int y = rowTop(row) + rowPitch(row) - 1;
+            painter.drawLine(left, y, right - 1, y);
+        }
+    if (ColLineWidth())
+        for (int visual = firstVisual; visual <= lastVisual; ++visual) {
+            const int x = columnViewportPosition(colAt(visual)) + columnWidth(colAt(visual)) - 1;
+            painter.drawLine(x, top, x, bottom - 1);
+        }
+
+    // Then the cells, row by row, left to right, with no clip: what a handler paints beyond its
+    // cell stays until a later cell paints over it.
+    // The canvas is handed back even when a handler throws.
+    struct CanvasScope {
+        TyornDBGrid& grid;
+        ::DataSet* dataSet;
+        int cursor;
+        ~CanvasScope() {
+            grid.canvas_ = nullptr;
+            if (dataSet) dataSet->SetCurrentRecord(cursor);
+        }
+    } scope{*this, dataSet, currentIndex().row()};
+    canvas_ = &painter;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        if (dataSet) dataSet->SetCurrentRecord(blank ? -1 : row);
+        for (int visual = firstVisual; visual <= lastVisual; ++visual) {
+            const int col = colAt(visual);
+            const QRect rect(columnViewportPosition(col), rowTop(row), columnWidth(col) - ColLineWidth(),
+                             rowPitch(row) - RowLineWidth());
+            const TColumn column = Column(col);
+            painter.save();
+            painter.setFont(font());
+            painter.setPen(palette().color(QPalette::Text));
+            painter.setBrush(palette().color(QPalette::Base));
+            if (blank) {
+                DefaultDrawColumnCell(rect, col, column, {});
+            } else {
+                const TGridDrawState state = CellState(row, col);
+                if (defaultDrawing_) DefaultDrawColumnCell(rect, col, column, state);
+                if (onDrawColumnCell_) onDrawColumnCell_(*this, painter, rect, col, column, state);
+            }
+            painter.restore();
+        }
+    }
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "DataSet.h"
+#include "QueryDataSet.h"
+
+#include <QColor>
+#include <QFlags>
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+#include <stdexcept>
+
+class QPainter;
+class TyornDBGrid;
+
+enum TDBGridOption : quint32 {
+    dgTitles = 1 << 0,
+    dgIndicator = 1 << 1,
+    dgColumnResize = 1 << 2,
+    dgColLines = 1 << 3,
+    dgRowLines = 1 << 4,
+    dgTabs = 1 << 5,
+    dgRowSelect = 1 << 6,
+    dgAlwaysShowSelection = 1 << 7,
+    dgConfirmDelete = 1 << 8,
+    dgCancelOnExit = 1 << 9,
+    dgMultiSelect = 1 << 10,
+    dgTitleClick = 1 << 11,
+    dgTitleHotTrack = 1 << 12,
+};
+Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
+
+enum TGridDrawStateFlag : quint8 { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+Q_DECLARE_FLAGS(TGridDrawState, TGridDrawStateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
+
+// Raised for a column index the grid does not have.
+class InvalidGridOperation : public std::out_of_range {
+  public:
+    InvalidGridOperation();
+};
+
+// A data column of the grid, as handlers see it. Cheap to copy; valid while the grid lives.
+class TColumn {
+  public:
+    TColumn(const TyornDBGrid& grid, int index) : grid_(&grid), index_(index) {}
+    int Index() const { return index_; }
+    // Width in pixels, without the grid line.
+    int Width() const;
+    QString FieldName() const;
+    // The value of the column's field in the data set's current record, as text.
+    QString Text() const;
+
+  private:
+    const TyornDBGrid* grid_;
+    int index_;
+};
+
+// The data grid: a table view over a data source's data set that paints its grid lines first and
+// then every data cell row by row, left to right, unclipped, through OnDrawColumnCell; sorts a
+// query data set by title clicks through named indexes; reports every change of its top-left cell.
+class TyornDBGrid : public QTableView {
+    Q_OBJECT
+  public:
+    using TNotifyEvent = std::function<void(QObject* sender)>;
+    // rect is the cell in viewport coordinates: Left = rect.x(), Top = rect.y(), and the
+    // exclusive Right = rect.x() + rect.width(), Bottom = rect.y() + rect.height() (QRect's own
+    // right() and bottom() are one less). The painter is the grid's, on its viewport.
+    using TDrawColumnCellEvent =
+        std::function<void(TyornDBGrid& sender, QPainter& canvas, const QRect& rect, int dataCol,
+                           const TColumn& column, TGridDrawState state)>;
+    using TDBGridClickEvent = std::function<void(const TColumn& column)>;
+
+    static constexpr TFDSortOptions DefaultSortOptions = TFDSortOptions(soNullFirst) | soDescNullLast;
+    static constexpr int DefaultColWidth = 64;
+
+    explicit TyornDBGrid(QWidget* parent = nullptr);
+
+    ::DataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(::DataSource* source);
+    ::DataSet* DataSet() const;
+
+    TDBGridOptions Options() const { return options_; }
+    void SetOptions(TDBGridOptions options);
+    bool DefaultDrawing() const { return defaultDrawing_; }
+    void SetDefaultDrawing(bool on);
+    // Height of a row without its grid line.
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int height);
+    bool ThumbTracking() const { return thumbTracking_; }
+    void SetThumbTracking(bool on);
+    // Colour of the title cells' glyph box.
+    QColor FixedColor() const { return fixedColor_; }
+    void SetFixedColor(const QColor& color);
+
+    void SetOnTopLeftChanged(TNotifyEvent handler) { onTopLeftChanged_ = std::move(handler); }
+    void SetOnDrawColumnCell(TDrawColumnCellEvent handler) { onDrawColumnCell_ = std::move(handler); }
+    void SetOnTitleClick(TDBGridClickEvent handler) { onTitleClick_ = std::move(handler); }
+
+    // The grid column of the leftmost visible scrollable column; counts the indicator column.
+    int LeftCol() const;
+    void SetLeftCol(int col);
+    int TopRow() const;
+    int ClientWidth() const;
+    int ColumnCount() const;
+    TColumn Column(int dataCol) const { return TColumn(*this, dataCol); }
+    // Width of a grid column without its grid line; the default width beyond the column count.
+    int ColWidths(int col) const;
+    // Throws InvalidGridOperation at or beyond the column count.
+    void SetColWidths(int col, int width);
+
+    QString SortFieldNames() const { return sortFieldNames_; }
+    void SetSortFieldNames(const QString& names);
+    TFDSortOptions SortOptions() const { return sortOptions_; }
+    void SetSortOptions(TFDSortOptions options);
+    void ToggleSortingOrder();
+    // The glyph the title of a data column shows: "˄", "˅" or empty.
+    QString SortGlyph(int dataCol) const;
+
+    // Where the glyph goes in a title cell, given the width of "˅" in the title font.
+    struct GlyphPlace {
+        QRect box;
+        QPoint text;
+    };
+    static GlyphPlace SortGlyphPlace(const QRect& cell, int glyphWidth);
+
+    // The grid's own drawing of a data cell, on the painter of the paint in progress.
+    void DefaultDrawColumnCell(const QRect& rect, int dataCol, const TColumn& column, TGridDrawState state);
+
+    void setModel(QAbstractItemModel* model) override;
+
+  protected:
+    virtual void TitleClick(const TColumn& column);
+    virtual void TopLeftChanged();
+    virtual void SortByQueryIndex(const QString& names);
+    virtual void SortClientDataSet(const QString& names);
+
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    friend class TitleHeader;
+    void BindDataSet();
+    void CheckTopLeft();
+    void PaintSortGlyph(QPainter& painter, const QRect& cell, int dataCol) const;
+    QueryDataSet* ActiveQuery() const;
+    int ColLineWidth() const { return options_.testFlag(dgColLines) ? 1 : 0; }
+    int RowLineWidth() const { return options_.testFlag(dgRowLines) ? 1 : 0; }
+    int IndicatorOffset() const { return options_.testFlag(dgIndicator) ? 1 : 0; }
+    TGridDrawState CellState(int row, int col) const;
+
+    TFDSortOptions sortOptions_ = DefaultSortOptions;
+    QString sortFieldNames_;
+    TNotifyEvent onTopLeftChanged_;
+    bool thumbTracking_ = false;
+
+    TDrawColumnCellEvent onDrawColumnCell_;
+    TDBGridClickEvent onTitleClick_;
+    QPointer<::DataSource> dataSource_;
+    TDBGridOptions options_;
+    bool defaultDrawing_ = true;
+    bool suspended_ = false;
+    QColor fixedColor_;
+    QPainter* canvas_ = nullptr;
+    QPoint topLeft_{-1, -1};
+};
