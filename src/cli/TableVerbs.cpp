@@ -1,39 +1,15 @@
 // dump and stats: the table as the viewer holds it after its open command.
+#include "CliLoad.h"
 #include "CliOutput.h"
 #include "ElementTypes.h"
-#include "LoadError.h"
 #include "MeasurementTable.h"
 #include "Verbs.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 
 namespace kiv::cli {
-namespace {
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
-}
-
-// Loads as the viewer's open command does; prints the reason and gives the exit code on failure.
-std::optional<int> Load(MeasurementTable& table, const std::string& path) {
-    if (!FileExists(path)) {
-        std::cerr << "kivviewer-cli: no such file: " << path << '\n';
-        return ExitUsage;
-    }
-    try {
-        table.LoadFromFile(path);
-    } catch (const LoadError& e) {
-        std::cerr << e.what() << '\n';
-        return ExitReadFailed;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 int RunDump(const Args& args) {
     std::optional<std::string> filter, path;
@@ -52,10 +28,8 @@ int RunDump(const Args& args) {
         return ExitUsage;
     }
     MeasurementTable table;
-    if (filter)
-        table.SetFilter(*filter);
-    if (auto failed = Load(table, *path))
-        return *failed;
+    if (filter) table.SetFilter(*filter);
+    if (auto failed = LoadTable(table, *path)) return *failed;
 
     std::string out;
     for (size_t r = 0; r < table.RecordCount(); ++r) {
@@ -83,8 +57,7 @@ int RunStats(const Args& args) {
         return ExitUsage;
     }
     MeasurementTable table;
-    if (auto failed = Load(table, args[0]))
-        return *failed;
+    if (auto failed = LoadTable(table, args[0])) return *failed;
     const auto counts = table.RecordTypeCounts();
     std::printf("rows\t%zu\n", table.TotalRowCount());
     for (size_t type = 0; type < ElementNames.size(); ++type)

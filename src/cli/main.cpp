@@ -16,6 +16,20 @@ Verbs:
   stats FILE
       Loads FILE and prints "rows<TAB>N", then "KEYWORD<TAB>COUNT" for every element keyword in
       table order, then "-1<TAB>COUNT" for rows of no keyword.
+  paint FILE --row N --col C --rect L,T,R,B [--left-col F] [--client-width W]
+        [--widths W0,W1,...,W27] [--char-width K] [--indicator] [--filter TEXT]
+      Loads FILE (filtered by TEXT as the filter box does), makes the row whose ROWNO is N the
+      current row and prints what the grid paints for data column C (0 ROWNO .. 27 k2) in the
+      cell rectangle L,T,R,B (right and bottom exclusive), in order, one operation per line:
+        fill L T R B #rrggbb      a filled rectangle
+        text X Y #rrggbb VALUE    VALUE written with its top-left corner at X,Y (escaped as dump)
+        default                   the cell is left to the grid's own drawing
+      Colours are those of the built-in style YornSlateGray. --left-col is the grid's first
+      visible scrollable column, counting the indicator column (default 0, or 1 with --indicator);
+      --client-width the grid's client width (default 834); --widths the 28 column widths
+      (default 60,150,175, then 80); --char-width K measures every character as K pixels
+      (otherwise the grid font, Tahoma at 13 pixels); --indicator shows an indicator column.
+      A ROWNO the (filtered) table does not show, or an empty table, exits with 2.
   render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R]
       Draws the viewer's main window, styled, with FILE loaded, into the PNG file, without a
       display. --size is the window's client area (default 874x546); --filter applies TEXT as the
@@ -38,6 +52,7 @@ int main(int argc, char** argv) {
     const Args args(argv + 2, argv + argc);
     if (verb == "dump") return RunDump(args);
     if (verb == "stats") return RunStats(args);
+    if (verb == "paint") return RunPaint(args);
     if (verb == "render") return RunRender(args);
     std::cerr << "kivviewer-cli: unknown verb '" << verb << "' (see kivviewer-cli --help)\n";
     return ExitUsage;

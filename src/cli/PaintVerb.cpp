@@ -1,0 +1,210 @@
+// paint: the drawing operations of one grid cell, decided without a window.
+#include "CellPainter.h"
+#include "CliLoad.h"
+#include "CliOutput.h"
+#include "MeasurementTable.h"
+#include "Verbs.h"
+#include "Windows1252.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QString>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kiv::cli {
+namespace {
+
+constexpr const char* PaintUsage =
+    "usage: kivviewer-cli paint FILE --row N --col C --rect L,T,R,B\n"
+    "                     [--left-col F] [--client-width W] [--widths W0,W1,...,W27]\n"
+    "                     [--char-width K] [--indicator] [--filter TEXT]\n";
+
+// The built-in style YornSlateGray, as far as the paint rule reads it.
+StyleColors YornSlateGrayColors() {
+    StyleColors style;
+    style.scGrid = MakeColor(0x4b, 0x5a, 0x62);
+    style.scPanel = MakeColor(0x41, 0x47, 0x4f);
+    style.systemColors[SystemColorIndex(clInactiveCaptionText)] = clWhite;
+    return style;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<int>> ParseIntList(const std::string& text, size_t count) {
+    std::vector<int> values;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const auto value = ParseInt(text.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (values.size() != count) return std::nullopt;
+    return values;
+}
+
+// The grid's font, measured by Qt as the viewer's grid measures it.
+class GridFontMeasurer final : public TextMeasurer {
+  public:
+    GridFontMeasurer() : metrics_(GridFont()) {}
+    int TextWidth(std::string_view ansi) const override {
+        return metrics_.horizontalAdvance(QString::fromStdString(Windows1252ToUtf8(ansi)));
+    }
+
+  private:
+    static QFont GridFont() {
+        for (const char* path :
+             {"/usr/share/fonts/truetype/wine/tahoma.ttf", "/usr/share/fonts/truetype/wine/Tahoma.ttf"})
+            if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+        QFont font("Tahoma");
+        font.setPixelSize(13);
+        return font;
+    }
+    QFontMetrics metrics_;
+};
+
+// Font metrics need a GUI application; without a display the offscreen platform serves.
+std::unique_ptr<QGuiApplication> StartGuiApplication() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kivviewer-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int UsageError(const std::string& why) {
+    std::cerr << "kivviewer-cli paint: " << why << '\n' << PaintUsage;
+    return ExitUsage;
+}
+
+} // namespace
+
+int RunPaint(const Args& args) {
+    std::optional<std::string> path, filter;
+    std::optional<int> rowNo, column, leftCol, charWidth;
+    std::optional<std::vector<int>> rect, widths;
+    int clientWidth = 834;
+    bool indicator = false;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--indicator") {
+            indicator = true;
+            continue;
+        }
+        const bool takesValue = arg == "--row" || arg == "--col" || arg == "--rect" || arg == "--left-col" ||
+                                arg == "--client-width" || arg == "--widths" || arg == "--char-width" ||
+                                arg == "--filter";
+        if (takesValue) {
+            if (i + 1 >= args.size()) return UsageError(arg + " needs a value");
+            const std::string& value = args[++i];
+            std::optional<int> number;
+            if (arg != "--rect" && arg != "--widths" && arg != "--filter" && !(number = ParseInt(value)))
+                return UsageError(arg + " needs an integer, not '" + value + "'");
+            if (arg == "--row")
+                rowNo = number;
+            else if (arg == "--col")
+                column = number;
+            else if (arg == "--left-col")
+                leftCol = number;
+            else if (arg == "--client-width")
+                clientWidth = *number;
+            else if (arg == "--char-width")
+                charWidth = number;
+            else if (arg == "--filter")
+                filter = value;
+            else if (arg == "--rect" && !(rect = ParseIntList(value, 4)))
+                return UsageError("--rect needs L,T,R,B");
+            else if (arg == "--widths" && !(widths = ParseIntList(value, DataColumnCount)))
+                return UsageError("--widths needs 28 comma-separated widths");
+            continue;
+        }
+        if (!path && (arg.empty() || arg[0] != '-' || arg == "-")) {
+            path = arg;
+            continue;
+        }
+        return UsageError("unexpected argument '" + arg + "'");
+    }
+    if (!path || !rowNo || !column || !rect) return UsageError("FILE, --row, --col and --rect are required");
+    if (*column < 0 || *column >= DataColumnCount) return UsageError("--col must be a data column 0..27");
+    if (charWidth && *charWidth < 0) return UsageError("--char-width must not be negative");
+
+    MeasurementTable table;
+    if (filter) table.SetFilter(*filter);
+    if (auto failed = LoadTable(table, *path)) return *failed;
+    if (table.RecordCount() == 0) {
+        std::cerr << "kivviewer-cli paint: the table shows no rows\n";
+        return ExitUsage;
+    }
+    if (!table.Locate(*rowNo)) {
+        std::cerr << "kivviewer-cli paint: no row " << *rowNo << " in the table"
+                  << (table.Filtered() ? " as filtered" : "") << '\n';
+        return ExitUsage;
+    }
+
+    std::unique_ptr<QGuiApplication> app;
+    std::unique_ptr<TextMeasurer> measurer;
+    if (charWidth) {
+        measurer = std::make_unique<FixedWidthMeasurer>(*charWidth);
+    } else {
+        app = StartGuiApplication();
+        measurer = std::make_unique<GridFontMeasurer>();
+    }
+
+    PaintContext context;
+    context.grid.indicator = indicator;
+    context.grid.leftCol = leftCol.value_or(indicator ? 1 : 0);
+    context.grid.clientWidth = clientWidth;
+    if (widths) std::copy(widths->begin(), widths->end(), context.grid.columnWidths.begin());
+    context.style = YornSlateGrayColors();
+    context.measurer = measurer.get();
+
+    CellInput cell;
+    cell.row = table.Record(table.RecNo());
+    cell.rect = {(*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]};
+    cell.column = *column;
+    DrawOpList ops;
+    PaintCell(context, cell, ops);
+
+    std::string out;
+    for (const DrawOp& op : ops) {
+        switch (op.kind) {
+        case DrawOpKind::Fill:
+            out += "fill " + std::to_string(op.rect.Left) + ' ' + std::to_string(op.rect.Top) + ' ' +
+                   std::to_string(op.rect.Right) + ' ' + std::to_string(op.rect.Bottom) + ' ' +
+                   HexColor(op.color);
+            break;
+        case DrawOpKind::Text:
+            out += "text " + std::to_string(op.x) + ' ' + std::to_string(op.y) + ' ' + HexColor(op.color) +
+                   ' ' + EscapeValue(op.text);
+            break;
+        case DrawOpKind::Default:
+            out += "default";
+            break;
+        }
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? ExitOk : ExitReadFailed;
+}
+
+} // namespace kiv::cli
