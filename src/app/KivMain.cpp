@@ -2,6 +2,8 @@
 
 #include "KivApplication.h"
 #include "LoadError.h"
+#include "StyleManager.h"
+#include "Windows1252.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -14,9 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScroller>
 #include <QStatusBar>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -38,13 +40,46 @@ void SetFill(QWidget* widget, const QColor& color) {
     widget->setAutoFillBackground(true);
 }
 
-// Keeps the grid's change notifications suspended for one table update, resuming them on every exit.
-class ControlsDisabled {
+QString FromWindows1252(std::string_view ansi) {
+    // Latin-1 and Windows-1252 differ only in 0x80..0x9F; most values are plain ASCII.
+    for (const char ch : ansi)
+        if (static_cast<unsigned char>(ch) >= 0x80 && static_cast<unsigned char>(ch) < 0xA0)
+            return QString::fromStdString(kiv::Windows1252ToUtf8(ansi));
+    return QString::fromLatin1(ansi.data(), qsizetype(ansi.size()));
+}
+
+// Text widths as the canvas writes them, in its current font.
+class CanvasMeasurer final : public kiv::TextMeasurer {
   public:
-    explicit ControlsDisabled(TKivMainForm&) {}
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+    explicit CanvasMeasurer(const QPainter& canvas) : metrics_(canvas.font()) {}
+    int TextWidth(std::string_view ansi) const override {
+        return metrics_.horizontalAdvance(FromWindows1252(ansi));
+    }
+
+  private:
+    QFontMetrics metrics_;
 };
+
+// The colours the paint rule reads of the active style, resolved once per style.
+const kiv::StyleColors& ActiveStyleColors() {
+    static const VisualStyle* resolvedFor = nullptr;
+    static bool resolved = false;
+    static kiv::StyleColors colors;
+    if (!resolved || resolvedFor != StyleManager::ActiveStyle()) {
+        const auto value = [](const QColor& c) { return kiv::MakeColor(c.red(), c.green(), c.blue()); };
+        colors.scGrid = value(StyleManager::GetStyleColor(QStringLiteral("scGrid")));
+        colors.scPanel = value(StyleManager::GetStyleColor(QStringLiteral("scPanel")));
+        for (int i = 0; i < kiv::StyleColors::SystemColorCount; ++i)
+            colors.systemColors[i] = value(StyleManager::ColorToRGB(0xFF000000u | quint32(i)));
+        resolvedFor = StyleManager::ActiveStyle();
+        resolved = true;
+    }
+    return colors;
+}
+
+QColor ToQColor(kiv::Color c) {
+    return QColor(kiv::RedOf(c), kiv::GreenOf(c), kiv::BlueOf(c));
+}
 
 } // namespace
 
@@ -154,10 +189,25 @@ void TKivMainForm::CreateComponents() {
     barLayout->addLayout(editColumn);
     barLayout->addStretch(1);
 
-    DBGrid = new QTableView(client);
+    CdsModel = new MeasurementTableModel(Cds, this);
+    CdsModel->setObjectName(QStringLiteral("Cds"));
+    DataSrc = new DataSource(this);
+    DataSrc->setObjectName(QStringLiteral("DataSrc"));
+
+    DBGrid = new TyornDBGrid(client);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setFrameShape(QFrame::NoFrame);
     DBGrid->horizontalHeader()->setFont(FormFont());
+    DBGrid->SetOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgRowSelect |
+                       dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack);
+    DBGrid->SetDefaultRowHeight(20);
+    DBGrid->SetThumbTracking(true);
+    DBGrid->SetDefaultDrawing(false);
+    DBGrid->SetDataSource(DataSrc);
+    DBGrid->SetOnTopLeftChanged([this](QObject*) { DBGridTopLeftChanged(); });
+    DBGrid->SetOnDrawColumnCell(
+        [this](TyornDBGrid& sender, QPainter& canvas, const QRect& rect, int dataCol, const TColumn& column,
+               TGridDrawState state) { DBGridDrawColumnCell(sender, canvas, rect, dataCol, column, state); });
     QScroller::grabGesture(DBGrid->viewport(), QScroller::TouchGesture);
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(20, 20, 20, 20);
@@ -203,11 +253,15 @@ void TKivMainForm::FormCreate() {
 }
 
 void TKivMainForm::DefineFields() {
-    // The table's schema is fixed; binding it to the grid gives the grid its columns.
+    // The table's schema is fixed (ROWNO, TYPE .. k2, the hidden RECORDTYPE, in line order); binding
+    // it to the grid gives the grid its columns.
+    Cds.EmptyDataSet();
+    DataSrc->SetDataSet(CdsModel);
 }
 
 void TKivMainForm::SetColumnWidths() {
-    // Width per grid column: ROWNO, TYPE, FEATNAME, then every value column.
+    for (int col = 0; col < DBGrid->ColumnCount(); ++col)
+        DBGrid->SetColWidths(col, col == 0 ? 60 : col == 1 ? 150 : col == 2 ? 175 : 80);
 }
 
 void TKivMainForm::OpenFile(const QString& AFileName) {
@@ -215,7 +269,7 @@ void TKivMainForm::OpenFile(const QString& AFileName) {
     if (AFileName.isEmpty() || !file.exists() || file.isDir()) return;
     StatusPanel->setText(AFileName);
     {
-        ControlsDisabled suspended(*this);
+        ControlsDisabler suspended(*CdsModel);
         Cds.LoadFromFile(AFileName.toStdString(), FTrenner.toLatin1());
         Cds.First();
     }
@@ -223,12 +277,15 @@ void TKivMainForm::OpenFile(const QString& AFileName) {
 }
 
 void TKivMainForm::CloseFile() {
-    Cds.EmptyDataSet();
+    {
+        ControlsDisabler suspended(*CdsModel);
+        Cds.EmptyDataSet();
+    }
     StatusPanel->clear();
 }
 
 void TKivMainForm::ApplyFilter() {
-    ControlsDisabled suspended(*this);
+    ControlsDisabler suspended(*CdsModel);
     Cds.SetFilter(FilterEdit->text().toStdString());
     Cds.First();
 }
@@ -288,8 +345,51 @@ void TKivMainForm::FilterEditExit() {
     ApplyFilter();
 }
 
+// The header rows run across the whole row from the first visible column: after a scroll every
+// visible cell is painted again, not only the strip that scrolled into view.
 void TKivMainForm::DBGridTopLeftChanged() {
     DBGrid->viewport()->update();
+}
+
+void TKivMainForm::DBGridDrawColumnCell(TyornDBGrid& sender, QPainter& canvas, const QRect& rect, int dataCol,
+                                        const TColumn& column, TGridDrawState state) {
+    const CanvasMeasurer measurer(canvas);
+    kiv::PaintContext context;
+    context.grid.indicator = sender.Options().testFlag(dgIndicator);
+    context.grid.leftCol = sender.LeftCol();
+    context.grid.clientWidth = sender.ClientWidth();
+    for (int col = 0; col < kiv::DataColumnCount; ++col)
+        context.grid.columnWidths[col] = sender.ColWidths(col + context.grid.ColumnOffset());
+    context.style = ActiveStyleColors();
+    context.measurer = &measurer;
+    kiv::CellInput cell;
+    cell.row = CdsModel->CurrentRow();
+    cell.rect = {rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
+    cell.column = dataCol;
+    kiv::PaintCell(context, cell, cellOps_);
+
+    const QFontMetrics metrics(canvas.font());
+    for (const kiv::DrawOp& op : cellOps_) {
+        switch (op.kind) {
+        case kiv::DrawOpKind::Fill:
+            canvas.fillRect(
+                QRect(op.rect.Left, op.rect.Top, op.rect.Right - op.rect.Left, op.rect.Bottom - op.rect.Top),
+                ToQColor(op.color));
+            break;
+        case kiv::DrawOpKind::Text: {
+            // Written like the platform's TextOut: opaque, on the brush colour, not clipped.
+            const QString text = FromWindows1252(op.text);
+            canvas.fillRect(QRect(op.x, op.y, metrics.horizontalAdvance(text), metrics.height()),
+                            ToQColor(op.background));
+            canvas.setPen(ToQColor(op.color));
+            canvas.drawText(QPoint(op.x, op.y + metrics.ascent()), text);
+            break;
+        }
+        case kiv::DrawOpKind::Default:
+            sender.DefaultDrawColumnCell(rect, dataCol, column, state);
+            break;
+        }
+    }
 }
 
 bool TKivMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CellPainter.h"
 #include "MeasurementTable.h"
+#include "MeasurementTableModel.h"
+#include "YornDBControls.h"
 
 #include <QIcon>
 #include <QImage>
@@ -15,7 +18,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
-class QTableView;
 class QToolBar;
 class QToolButton;
 struct RenderRequest;
@@ -59,11 +61,13 @@ class TKivMainForm : public QMainWindow {
     QToolButton* ToolBtnOpen = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* FilterEdit = nullptr;
-    QTableView* DBGrid = nullptr;
+    TyornDBGrid* DBGrid = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel = nullptr;  // the status bar's one text panel
     QFileDialog* OpenDlg = nullptr; // made on first use: start-up needs no file dialog
     kiv::MeasurementTable Cds;
+    MeasurementTableModel* CdsModel = nullptr; // the grid's view of Cds, with its notifications
+    DataSource* DataSrc = nullptr;
     QList<QIcon> ImageList32;
 
     static constexpr int DesignClientWidth = 874;
@@ -93,6 +97,8 @@ class TKivMainForm : public QMainWindow {
     void FilterEditKeyPress(QKeyEvent* event);
     void FilterEditExit();
     void DBGridTopLeftChanged();
+    void DBGridDrawColumnCell(TyornDBGrid& sender, QPainter& canvas, const QRect& rect, int dataCol,
+                              const TColumn& column, TGridDrawState state);
 
     QChar FTrenner;
     QStringList FRecentFiles;
@@ -107,4 +113,5 @@ class TKivMainForm : public QMainWindow {
     void Step(const char* name);
 
     Options options_;
+    kiv::DrawOpList cellOps_; // reused by every cell: painting allocates no operation lists
 };

@@ -4,7 +4,6 @@
 #include "StyleManager.h"
 
 #include <QLineEdit>
-#include <QTableView>
 
 QImage RenderMainWindow(const RenderRequest& request) {
     if (!StyleManager::ActiveStyle())
@@ -16,5 +15,10 @@ QImage RenderMainWindow(const RenderRequest& request) {
     form.OpenFile(request.file);
     form.FilterEdit->setText(request.filter);
     form.ApplyFilter();
+    if (request.topRow > 0 && form.CdsModel->rowCount() > 0)
+        form.DBGrid->scrollTo(
+            form.CdsModel->index(std::min(request.topRow, form.CdsModel->rowCount() - 1), 0),
+            QAbstractItemView::PositionAtTop);
+    form.DBGrid->SetLeftCol(request.leftCol);
     return form.grab().toImage();
 }
