@@ -69,10 +69,14 @@ class GridFontMeasurer final : public TextMeasurer {
     }
 
   private:
+    // Debian's fonts-wine carries a Tahoma that fontconfig does not index; register it when present.
     static QFont GridFont() {
         for (const char* path :
-             {"/usr/share/fonts/truetype/wine/tahoma.ttf", "/usr/share/fonts/truetype/wine/Tahoma.ttf"})
-            if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+             {"/usr/share/fonts/truetype/wine/tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf"})
+            if (QFile::exists(path)) {
+                QFontDatabase::addApplicationFont(path);
+                break;
+            }
         QFont font("Tahoma");
         font.setPixelSize(13);
         return font;

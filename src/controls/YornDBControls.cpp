@@ -99,8 +99,10 @@ void TyornDBGrid::setModel(QAbstractItemModel* model) {
     if (model) {
         // While the data set is being rebuilt nothing of it is painted.
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { suspended_ = true; });
+        // New content (a load, a filter) is shown from its first row, as a reopened data set is.
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             suspended_ = false;
+            verticalScrollBar()->setValue(0);
             viewport()->update();
         });
     }
@@ -262,7 +264,7 @@ void TyornDBGrid::PaintSortGlyph(QPainter& painter, const QRect& cell, int dataC
     if (glyph.isEmpty()) return;
     // Always measured on the downward glyph, so both directions take the same box.
     const GlyphPlace place = SortGlyphPlace(cell, painter.fontMetrics().horizontalAdvance(DescendingGlyph));
-    painter.fillRect(place.box, fixedColor_);
+    painter.fillRect(place.box, FixedColor());
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(QRect(place.text, QSize(cell.width(), cell.height())),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, glyph);
@@ -285,7 +287,30 @@ void TyornDBGrid::TopLeftChanged() {
 
 void TyornDBGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
+    AlignToTopLeft();
     CheckTopLeft();
+}
+
+void TyornDBGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    AlignToTopLeft();
+    CheckTopLeft();
+}
+
+void TyornDBGrid::AlignToTopLeft() {
+    // At the end of its range the view would align the last row or column with the far edge and
+    // leave the first one partly hidden; the top-left cell always starts at the viewport's corner.
+    bool moved = false;
+    for (auto [header, bar] : {std::pair{horizontalHeader(), horizontalScrollBar()},
+                               std::pair{verticalHeader(), verticalScrollBar()}}) {
+        const int logical = header->logicalIndex(bar->value());
+        if (logical < 0) continue;
+        const int offset = header->sectionPosition(logical);
+        if (header->offset() == offset) continue;
+        header->setOffset(offset);
+        moved = true;
+    }
+    if (moved) viewport()->update();
 }
 
 void TyornDBGrid::CheckTopLeft() {
@@ -347,8 +372,10 @@ void TyornDBGrid::paintEvent(QPaintEvent* event) {
     const int bottom = rowTop(lastRow) + rowPitch(lastRow);
     const int left = columnViewportPosition(colAt(firstVisual));
     const int right = columnViewportPosition(colAt(lastVisual)) + columnWidth(colAt(lastVisual));
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
     painter.setPen(QColor::fromRgba(
-        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this))));
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this))));
     if (RowLineWidth())
         for (int row = firstRow; row <= lastRow; ++row) {
             const int y = rowTop(row) + rowPitch(row) - 1;

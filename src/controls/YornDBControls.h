@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class QPainter;
@@ -90,15 +91,16 @@ class TyornDBGrid : public QTableView {
     void SetDefaultRowHeight(int height);
     bool ThumbTracking() const { return thumbTracking_; }
     void SetThumbTracking(bool on);
-    // Colour of the title cells' glyph box.
-    QColor FixedColor() const { return fixedColor_; }
+    // Colour of the title cells' glyph box; the palette's button colour until one is set.
+    QColor FixedColor() const { return fixedColor_.value_or(palette().color(QPalette::Button)); }
     void SetFixedColor(const QColor& color);
 
     void SetOnTopLeftChanged(TNotifyEvent handler) { onTopLeftChanged_ = std::move(handler); }
     void SetOnDrawColumnCell(TDrawColumnCellEvent handler) { onDrawColumnCell_ = std::move(handler); }
     void SetOnTitleClick(TDBGridClickEvent handler) { onTitleClick_ = std::move(handler); }
 
-    // The grid column of the leftmost visible scrollable column; counts the indicator column.
+    // The grid column of the leftmost visible scrollable column (it always starts at the viewport's
+    // left edge: the grid scrolls by whole columns); counts the indicator column.
     int LeftCol() const;
     void SetLeftCol(int col);
     int TopRow() const;
@@ -138,11 +140,13 @@ class TyornDBGrid : public QTableView {
 
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
   private:
     friend class TitleHeader;
     void BindDataSet();
     void CheckTopLeft();
+    void AlignToTopLeft();
     void PaintSortGlyph(QPainter& painter, const QRect& cell, int dataCol) const;
     QueryDataSet* ActiveQuery() const;
     int ColLineWidth() const { return options_.testFlag(dgColLines) ? 1 : 0; }
@@ -161,7 +165,7 @@ class TyornDBGrid : public QTableView {
     TDBGridOptions options_;
     bool defaultDrawing_ = true;
     bool suspended_ = false;
-    QColor fixedColor_;
+    std::optional<QColor> fixedColor_;
     QPainter* canvas_ = nullptr;
     QPoint topLeft_{-1, -1};
 };

@@ -73,4 +73,5 @@ std::string_view CellText(const RowView& row, int column, DrawOpList& out);
 // operations that paint the cell; a header-row cell (line < 10, column > 0) paints the row's band
 // and boxes up to its column. A column outside 0..27 is handed to the grid's default drawing.
 void PaintCell(const PaintContext& context, const CellInput& cell, DrawOpList& out);
+
 } // namespace kiv

@@ -1,4 +1,5 @@
 // Runs the real kivviewer-cli: its output and exit codes are what users script against.
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,8 @@ class TestCliDump : public QObject {
     Q_OBJECT
 private slots:
     void workedExample();
+    void golden_data();
+    void golden();
     void filter();
     void escapes();
     void failures_data();
@@ -56,6 +59,24 @@ void TestCliDump::workedExample() {
     QCOMPARE(lines[5], QByteArray());
     for (const QByteArray& line : lines.mid(0, 5))
         QCOMPARE(line.count('\t'), 28);
+}
+
+// One row per folder of tests/fixtures/golden: input.csv and the dump it must give.
+void TestCliDump::golden_data() {
+    QTest::addColumn<QString>("folder");
+    const QDir root(QStringLiteral(KIV_FIXTURES "/golden"));
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QTest::newRow(qPrintable(name)) << root.filePath(name);
+    QVERIFY(!root.isEmpty());
+}
+
+void TestCliDump::golden() {
+    QFETCH(QString, folder);
+    QFile expected(folder + "/expected.tsv");
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const Result r = Cli({"dump", folder + "/input.csv"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, expected.readAll());
 }
 
 void TestCliDump::filter() {

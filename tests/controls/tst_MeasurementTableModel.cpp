@@ -10,7 +10,8 @@ const char* const File = "PT,P1,1.5,2,3\r\nCIR,C\xe4,4\r\nPT,P2\r\n";
 
 QString RowText(const QAbstractItemModel& model, int row) {
     QStringList values;
-    for (int column = 0; column < 5; ++column) values << model.index(row, column).data().toString();
+    for (int column = 0; column < 5; ++column)
+        values << model.index(row, column).data().toString();
     return values.join(u'|');
 }
 
@@ -18,12 +19,12 @@ QString RowText(const QAbstractItemModel& model, int row) {
 
 class TestMeasurementTableModel : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         table = std::make_unique<kiv::MeasurementTable>();
         model = std::make_unique<MeasurementTableModel>(*table);
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
-                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     void cleanup() {
         tester.reset();
@@ -86,7 +87,7 @@ private slots:
         QVERIFY(!model->data(QModelIndex()).isValid());
     }
 
-private:
+  private:
     std::unique_ptr<kiv::MeasurementTable> table;
     std::unique_ptr<MeasurementTableModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;

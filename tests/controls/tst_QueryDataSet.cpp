@@ -19,11 +19,11 @@ QString Column(const QueryDataSet& query, int column) {
 
 class TestQueryDataSet : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         query = std::make_unique<QueryDataSet>();
-        tester = std::make_unique<QAbstractItemModelTester>(query.get(),
-                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            query.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         query->SetFieldNames({"NAME", "N"});
         query->AppendRecord({"b", 2});
         query->AppendRecord({"C", QVariant()});
@@ -48,7 +48,8 @@ private slots:
         QTest::addColumn<int>("options");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("order");
-        QTest::newRow("text ascending, nulls first") << "NAME" << int(soNullFirst | soDescNullLast) << 0 << "- C a b";
+        QTest::newRow("text ascending, nulls first")
+            << "NAME" << int(soNullFirst | soDescNullLast) << 0 << "- C a b";
         QTest::newRow("text descending, nulls last")
             << "NAME" << int(soNullFirst | soDescNullLast | soDescending) << 0 << "b a C -";
         QTest::newRow("nulls last ascending") << "NAME" << 0 << 0 << "C a b -";
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(Column(*query, 0), "- B C a b");
     }
 
-private:
+  private:
     std::unique_ptr<QueryDataSet> query;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
