@@ -80,6 +80,9 @@ int RunRender(const Args& args) {
     char name[] = "kivviewer-cli";
     char* argv[] = {name, nullptr};
     KivApplication app(argc, argv);
+    // No one is there to dismiss a message box: failures go to stderr.
+    KivApplication::SetErrorBox(
+        [](const QString& message, bool) { std::cerr << message.toLocal8Bit().constData() << '\n'; });
     QImage picture;
     try {
         picture = RenderMainWindow(request);
