@@ -269,6 +269,9 @@ class TestKivMain : public QObject {
     void sidewaysScrollRepaintsEveryVisibleCell() {
         TestForm form;
         form.RecordPaints();
+        // An opaque viewport lets Qt move the pixels on a scroll and repaint only the uncovered strip,
+        // as it does on most desktops; without it every scroll repaints the whole viewport anyway.
+        form.DBGrid->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
         form.resize(600, 500);
         form.OpenFile(WindowFixture);
         ShowActive(form);
