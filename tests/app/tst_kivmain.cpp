@@ -4,7 +4,9 @@
 #include "LoadError.h"
 #include "StyleManager.h"
 
+#include <QDesktopServices>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QSignalSpy>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <stdexcept>
 
 namespace {
@@ -50,6 +53,15 @@ class TestForm : public TKivMainForm {
         ++saves;
         if (failSave) throw std::runtime_error("Fehler beim Setzen der Daten für 'Left'");
     }
+};
+
+// Stands in for the desktop's web browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened << url; }
 };
 
 void ShowActive(QWidget& window) {
@@ -235,6 +247,19 @@ class TestKivMain : public QObject {
         QCOMPARE(form.aboutBoxes, 1);
         QTest::keyClick(target, Qt::Key_F2, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form.aboutBoxes, 1);
+    }
+
+    void logoOpensMakersAddress() {
+        UrlRecorder browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        TestForm form;
+        ShowActive(form);
+        QTest::mouseClick(form.Logo, Qt::RightButton);
+        QVERIFY(browser.opened.isEmpty());
+        QTest::mouseClick(form.Logo, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://www.yorn.example/"))});
+        QCOMPARE(form.Logo->cursor().shape(), Qt::PointingHandCursor);
     }
 
     void exitButtonClosesLikeTheFrame_data() {
