@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -270,9 +271,10 @@ void TKivMainForm::OpenFile(const QString& AFileName) {
     StatusPanel->setText(AFileName);
     {
         ControlsDisabler suspended(*CdsModel);
-        Cds.LoadFromFile(AFileName.toStdString(), FTrenner.toLatin1());
+        Cds.LoadFromFile(QFile::encodeName(AFileName).toStdString(), FTrenner.toLatin1());
         Cds.First();
     }
+    ShowCurrentRow();
     AddRecentFile(AFileName);
 }
 
@@ -285,9 +287,20 @@ void TKivMainForm::CloseFile() {
 }
 
 void TKivMainForm::ApplyFilter() {
-    ControlsDisabler suspended(*CdsModel);
-    Cds.SetFilter(FilterEdit->text().toStdString());
-    Cds.First();
+    {
+        ControlsDisabler suspended(*CdsModel);
+        Cds.SetFilter(FilterEdit->text().toStdString());
+        Cds.First();
+    }
+    ShowCurrentRow();
+}
+
+// The grid's cursor follows the table's current record, in the first visible column so the view
+// does not scroll sideways.
+void TKivMainForm::ShowCurrentRow() {
+    if (Cds.RecNo() == kiv::MeasurementTable::npos) return;
+    const int column = std::max(DBGrid->LeftCol() - (DBGrid->Options().testFlag(dgIndicator) ? 1 : 0), 0);
+    DBGrid->setCurrentIndex(CdsModel->index(int(Cds.RecNo()), column));
 }
 
 QString TKivMainForm::StatusText() const {

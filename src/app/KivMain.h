@@ -110,6 +110,7 @@ class TKivMainForm : public QMainWindow {
     void DefineFields();
     void SetColumnWidths();
     void ApplyFilter();
+    void ShowCurrentRow();
     void Step(const char* name);
 
     Options options_;

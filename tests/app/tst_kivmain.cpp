@@ -170,6 +170,7 @@ class TestKivMain : public QObject {
         QCOMPARE(form.StatusText(), loads ? path : QString());
         QCOMPARE(form.Cds.RecordCount(), loads ? size_t(12) : size_t(0));
         QCOMPARE(form.RecentFiles(), loads ? QStringList{path} : QStringList{});
+        QCOMPARE(form.DBGrid->currentIndex().row(), loads ? 0 : -1);
         QCOMPARE(form.focusWidget(), cancel ? static_cast<QWidget*>(form.FilterEdit) : form.DBGrid);
     }
 
@@ -214,6 +215,7 @@ class TestKivMain : public QObject {
         QVERIFY(!form.FilterEdit->hasFocus());
         QCOMPARE(form.CdsModel->rowCount(), 1);
         QCOMPARE(form.Cds.Record(0).RowNo(), 10);
+        QCOMPARE(form.DBGrid->currentIndex().row(), 0);
 
         form.FilterEdit->setFocus();
         form.FilterEdit->setText(QStringLiteral("P*"));
