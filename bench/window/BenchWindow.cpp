@@ -50,7 +50,6 @@ void BM_FullRepaint1920x1080(benchmark::State& state) {
     for (auto _ : state)
         viewport->repaint(); // synchronous: every visible cell through the paint rule
     state.counters["rows"] = double(form.Cds.RecordCount());
-    state.counters["cells"] = double(form.DBGrid->height() / 20 * 28);
 }
 BENCHMARK(BM_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
 
