@@ -17,7 +17,7 @@ cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   corpus=fuzz/corpus-work/$t
   mkdir -p "$corpus" "fuzz/findings/$t"
-  find tests/fixtures fuzz/regressions -type f -name "*.csv" -exec cp -n -t "$corpus" {} + 2>/dev/null || true
+  { find tests/fixtures -type f -name "*.csv"; find fuzz/regressions -type f; } | xargs -r cp -n -t "$corpus"
   echo "== $t for ${seconds}s"
   build-fuzz/bin/"$t" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
       -artifact_prefix="fuzz/findings/$t/" "$corpus" 2>&1 | grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|cov:|==.*ERROR)|DONE' | tail -4

@@ -13,6 +13,7 @@ enum ExitCode { ExitOk = 0, ExitReadFailed = 1, ExitUsage = 2 };
 int RunDump(const Args& args);
 int RunStats(const Args& args);
 int RunPaint(const Args& args);
+int RunRender(const Args& args);
 int RunVersion(const Args& args);
 
 } // namespace kiv::cli

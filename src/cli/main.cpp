@@ -30,6 +30,11 @@ Verbs:
       (default 60,150,175, then 80); --char-width K measures every character as K pixels
       (otherwise the grid font, Tahoma at 13 pixels); --indicator shows an indicator column.
       A ROWNO the (filtered) table does not show, or an empty table, exits with 2.
+  render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R]
+      Draws the viewer's main window, styled, with FILE loaded, into the PNG file, without a
+      display. --size is the window's client area (default 874x546); --filter applies TEXT as the
+      filter box does; --left-col is the grid's first visible scrollable column (0 = ROWNO) and
+      --top-row the first visible row (0 = the first shown row).
   version [--build] [FILE]
       Prints the file version of FILE (default: the viewer kivviewer next to this program) as the
       about box shows it, "MAJOR.MINOR.RELEASE", or with --build "MAJOR.MINOR.RELEASE.BUILD".
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     if (verb == "dump") return RunDump(args);
     if (verb == "stats") return RunStats(args);
     if (verb == "paint") return RunPaint(args);
+    if (verb == "render") return RunRender(args);
     if (verb == "version") return RunVersion(args);
     std::cerr << "kivviewer-cli: unknown verb '" << verb << "' (see kivviewer-cli --help)\n";
     return ExitUsage;

@@ -1,0 +1,437 @@
+#include "KivMain.h"
+
+#include "KivApplication.h"
+#include "LoadError.h"
+#include "StyleManager.h"
+#include "Windows1252.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScroller>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <clocale>
+
+namespace {
+
+QFont FormFont() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    return font;
+}
+
+void SetFill(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QString FromWindows1252(std::string_view ansi) {
+    // Latin-1 and Windows-1252 differ only in 0x80..0x9F; most values are plain ASCII.
+    for (const char ch : ansi)
+        if (static_cast<unsigned char>(ch) >= 0x80 && static_cast<unsigned char>(ch) < 0xA0)
+            return QString::fromStdString(kiv::Windows1252ToUtf8(ansi));
+    return QString::fromLatin1(ansi.data(), qsizetype(ansi.size()));
+}
+
+// Text widths as the canvas writes them, in its current font.
+class CanvasMeasurer final : public kiv::TextMeasurer {
+  public:
+    explicit CanvasMeasurer(const QPainter& canvas) : metrics_(canvas.font()) {}
+    int TextWidth(std::string_view ansi) const override {
+        return metrics_.horizontalAdvance(FromWindows1252(ansi));
+    }
+
+  private:
+    QFontMetrics metrics_;
+};
+
+// The colours the paint rule reads of the active style, resolved once per style.
+const kiv::StyleColors& ActiveStyleColors() {
+    static const VisualStyle* resolvedFor = nullptr;
+    static bool resolved = false;
+    static kiv::StyleColors colors;
+    if (!resolved || resolvedFor != StyleManager::ActiveStyle()) {
+        const auto value = [](const QColor& c) { return kiv::MakeColor(c.red(), c.green(), c.blue()); };
+        colors.scGrid = value(StyleManager::GetStyleColor(QStringLiteral("scGrid")));
+        colors.scPanel = value(StyleManager::GetStyleColor(QStringLiteral("scPanel")));
+        for (int i = 0; i < kiv::StyleColors::SystemColorCount; ++i)
+            colors.systemColors[i] = value(StyleManager::ColorToRGB(0xFF000000u | quint32(i)));
+        resolvedFor = StyleManager::ActiveStyle();
+        resolved = true;
+    }
+    return colors;
+}
+
+QColor ToQColor(kiv::Color c) {
+    return QColor(kiv::RedOf(c), kiv::GreenOf(c), kiv::BlueOf(c));
+}
+
+} // namespace
+
+TKivMainForm::TKivMainForm(Options options) : options_(std::move(options)) {
+    setObjectName(QStringLiteral("KivMainForm"));
+    CreateComponents();
+    // The stand-in for the platform creating a form: a failing step of FormCreate is reported, the
+    // steps after it are skipped, and the window still opens.
+    try {
+        FormCreate();
+    } catch (...) {
+        KivApplication::HandleException();
+    }
+}
+
+TKivMainForm::~TKivMainForm() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+void TKivMainForm::CreateComponents() {
+    setWindowTitle(QStringLiteral("Kiv Viewer"));
+    setFont(FormFont());
+    resize(DesignClientWidth, DesignClientHeight);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    SetFill(client, QColor(19, 23, 26));
+    setCentralWidget(client);
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+
+    PnlTop = new QFrame(client);
+    PnlTop->setObjectName(QStringLiteral("PnlTop"));
+    PnlTop->setFrameShape(QFrame::NoFrame);
+    PnlTop->setFixedHeight(50);
+    SetFill(PnlTop, QColor(59, 59, 59));
+    clientLayout->addWidget(PnlTop);
+    auto* topLayout = new QHBoxLayout(PnlTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+
+    PnlToolBar = new QFrame(PnlTop);
+    PnlToolBar->setObjectName(QStringLiteral("PnlToolBar"));
+    PnlToolBar->setFrameShape(QFrame::NoFrame);
+    topLayout->addWidget(PnlToolBar, 1);
+    topLayout->addSpacing(100 + 10); // the tool bar panel's right margin, then the logo's left one
+
+    Logo = new QLabel(PnlTop);
+    Logo->setObjectName(QStringLiteral("Logo"));
+    Logo->setFixedSize(82, 23);
+    Logo->setScaledContents(true);
+    Logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    Logo->setCursor(Qt::PointingHandCursor);
+    auto* logoColumn = new QVBoxLayout;
+    logoColumn->setContentsMargins(0, 15, 10, 12);
+    logoColumn->addWidget(Logo);
+    topLayout->addLayout(logoColumn);
+
+    auto* barLayout = new QHBoxLayout(PnlToolBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+
+    ImageList32 = {QIcon(QStringLiteral(":/images/exit.png")), QIcon(), QIcon(),
+                   QIcon(QStringLiteral(":/images/open.png"))};
+    ToolBar = new QToolBar(PnlToolBar);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setFixedSize(153, 50);
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(32, 32));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setContentsMargins(0, 0, 0, 0);
+    ToolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    ToolBar->layout()->setSpacing(0);
+    const auto makeButton = [this](const char* name, int glyph) {
+        auto* button = new QToolButton(ToolBar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(ImageList32.value(glyph));
+        button->setIconSize(QSize(32, 32));
+        button->setFixedSize(50, 50);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        ToolBar->addWidget(button);
+        return button;
+    };
+    ToolBtnExit = makeButton("ToolBtnExit", 0);
+    ToolBtnOpen = makeButton("ToolBtnOpen", 3);
+    connect(ToolBtnExit, &QToolButton::clicked, this, &TKivMainForm::ToolBtnExitClick);
+    connect(ToolBtnOpen, &QToolButton::clicked, this, &TKivMainForm::ToolBtnOpenClick);
+    barLayout->addWidget(ToolBar);
+
+    Label1 = new QLabel(QStringLiteral("Type"), PnlToolBar);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    Label1->setContentsMargins(0, 0, 0, 0);
+    barLayout->addSpacing(5);
+    barLayout->addWidget(Label1);
+
+    FilterEdit = new QLineEdit(PnlToolBar);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setFixedSize(50, 25);
+    FilterEdit->setFrame(false);
+    auto* editColumn = new QVBoxLayout;
+    editColumn->setContentsMargins(10, 15, 0, 10);
+    editColumn->addWidget(FilterEdit);
+    barLayout->addLayout(editColumn);
+    barLayout->addStretch(1);
+
+    CdsModel = new MeasurementTableModel(Cds, this);
+    CdsModel->setObjectName(QStringLiteral("Cds"));
+    DataSrc = new DataSource(this);
+    DataSrc->setObjectName(QStringLiteral("DataSrc"));
+
+    DBGrid = new TyornDBGrid(client);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setFrameShape(QFrame::NoFrame);
+    DBGrid->horizontalHeader()->setFont(FormFont());
+    DBGrid->SetOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgRowSelect |
+                       dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack);
+    DBGrid->SetDefaultRowHeight(20);
+    DBGrid->SetThumbTracking(true);
+    DBGrid->SetDefaultDrawing(false);
+    DBGrid->SetDataSource(DataSrc);
+    DBGrid->SetOnTopLeftChanged([this](QObject*) { DBGridTopLeftChanged(); });
+    DBGrid->SetOnDrawColumnCell(
+        [this](TyornDBGrid& sender, QPainter& canvas, const QRect& rect, int dataCol, const TColumn& column,
+               TGridDrawState state) { DBGridDrawColumnCell(sender, canvas, rect, dataCol, column, state); });
+    QScroller::grabGesture(DBGrid->viewport(), QScroller::TouchGesture);
+    auto* gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(20, 20, 20, 20);
+    gridBox->addWidget(DBGrid);
+    clientLayout->addLayout(gridBox, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(25);
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    SetFill(StatusBar, QColor(192, 192, 192));
+    StatusPanel = new QLabel(StatusBar);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusBar->addWidget(StatusPanel, 1);
+    setStatusBar(StatusBar);
+
+    // Key preview: every key pressed in this window passes FormKeyDown before the focused control.
+    qApp->installEventFilter(this);
+    setTabOrder(FilterEdit, DBGrid);
+    DBGrid->setFocus();
+}
+
+void TKivMainForm::Step(const char* name) {
+    if (options_.onStep) options_.onStep(name);
+}
+
+void TKivMainForm::FormCreate() {
+    // Text-to-number conversions in this process read a decimal point, whatever the user's
+    // regional settings; the application object has switched the C library to them.
+    Step("DecimalSeparator");
+    std::setlocale(LC_NUMERIC, "C");
+    Step("RecentFiles");
+    FRecentFiles.clear();
+    Step("Trenner");
+    FTrenner = QLatin1Char(',');
+    Step("DefineFields");
+    DefineFields();
+    Step("SetColumnWidths");
+    SetColumnWidths();
+    Step("LoadSettings");
+    if (options_.useSettings) LoadSettings();
+}
+
+void TKivMainForm::DefineFields() {
+    // The table's schema is fixed (ROWNO, TYPE .. k2, the hidden RECORDTYPE, in line order); binding
+    // it to the grid gives the grid its columns.
+    Cds.EmptyDataSet();
+    DataSrc->SetDataSet(CdsModel);
+}
+
+void TKivMainForm::SetColumnWidths() {
+    for (int col = 0; col < DBGrid->ColumnCount(); ++col)
+        DBGrid->SetColWidths(col, col == 0 ? 60 : col == 1 ? 150 : col == 2 ? 175 : 80);
+}
+
+void TKivMainForm::OpenFile(const QString& AFileName) {
+    const QFileInfo file(AFileName);
+    if (AFileName.isEmpty() || !file.exists() || file.isDir()) return;
+    StatusPanel->setText(AFileName);
+    {
+        ControlsDisabler suspended(*CdsModel);
+        Cds.LoadFromFile(QFile::encodeName(AFileName).toStdString(), FTrenner.toLatin1());
+        Cds.First();
+    }
+    ShowCurrentRow();
+    AddRecentFile(AFileName);
+}
+
+void TKivMainForm::CloseFile() {
+    {
+        ControlsDisabler suspended(*CdsModel);
+        Cds.EmptyDataSet();
+    }
+    StatusPanel->clear();
+}
+
+void TKivMainForm::ApplyFilter() {
+    {
+        ControlsDisabler suspended(*CdsModel);
+        Cds.SetFilter(FilterEdit->text().toStdString());
+        Cds.First();
+    }
+    ShowCurrentRow();
+}
+
+// The grid's cursor follows the table's current record, in the first visible column so the view
+// does not scroll sideways.
+void TKivMainForm::ShowCurrentRow() {
+    if (Cds.RecNo() == kiv::MeasurementTable::npos) return;
+    const int column = std::max(DBGrid->LeftCol() - (DBGrid->Options().testFlag(dgIndicator) ? 1 : 0), 0);
+    DBGrid->setCurrentIndex(CdsModel->index(int(Cds.RecNo()), column));
+}
+
+QString TKivMainForm::StatusText() const {
+    return StatusPanel->text();
+}
+
+std::optional<QString> TKivMainForm::ExecuteOpenDlg() {
+    if (!OpenDlg) {
+        OpenDlg = new QFileDialog(this);
+        OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
+        OpenDlg->setDefaultSuffix(QStringLiteral("csv"));
+        OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name of a missing file is accepted; OpenFile then does nothing with it.
+        OpenDlg->setFileMode(QFileDialog::AnyFile);
+    }
+    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return std::nullopt;
+    return OpenDlg->selectedFiles().constFirst();
+}
+
+void TKivMainForm::ToolBtnOpenClick() {
+    const std::optional<QString> chosen = ExecuteOpenDlg();
+    if (!chosen) return;
+    OpenFile(*chosen);
+    DBGrid->setFocus();
+}
+
+void TKivMainForm::ToolBtnExitClick() {
+    close();
+}
+
+void TKivMainForm::closeEvent(QCloseEvent* event) {
+    // A failing save keeps the window open; the failure itself goes on to the application.
+    event->ignore();
+    FormClose();
+    event->accept();
+}
+
+void TKivMainForm::FormClose() {
+    if (options_.useSettings) SaveSettings();
+}
+
+void TKivMainForm::LogoClick() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebAddress)));
+}
+
+void TKivMainForm::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) ShowAboutBox();
+}
+
+void TKivMainForm::FilterEditKeyPress(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ApplyFilter();
+}
+
+void TKivMainForm::FilterEditExit() {
+    ApplyFilter();
+}
+
+// The header rows run across the whole row from the first visible column: after a scroll every
+// visible cell is painted again, not only the strip that scrolled into view.
+void TKivMainForm::DBGridTopLeftChanged() {
+    DBGrid->viewport()->update();
+}
+
+void TKivMainForm::DBGridDrawColumnCell(TyornDBGrid& sender, QPainter& canvas, const QRect& rect, int dataCol,
+                                        const TColumn& column, TGridDrawState state) {
+    const CanvasMeasurer measurer(canvas);
+    kiv::PaintContext context;
+    context.grid.indicator = sender.Options().testFlag(dgIndicator);
+    context.grid.leftCol = sender.LeftCol();
+    context.grid.clientWidth = sender.ClientWidth();
+    for (int col = 0; col < kiv::DataColumnCount; ++col)
+        context.grid.columnWidths[col] = sender.ColWidths(col + context.grid.ColumnOffset());
+    context.style = ActiveStyleColors();
+    context.measurer = &measurer;
+    kiv::CellInput cell;
+    cell.row = CdsModel->CurrentRow();
+    cell.rect = {rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
+    cell.column = dataCol;
+    kiv::PaintCell(context, cell, cellOps_);
+
+    const QFontMetrics metrics(canvas.font());
+    for (const kiv::DrawOp& op : cellOps_) {
+        switch (op.kind) {
+        case kiv::DrawOpKind::Fill:
+            canvas.fillRect(
+                QRect(op.rect.Left, op.rect.Top, op.rect.Right - op.rect.Left, op.rect.Bottom - op.rect.Top),
+                ToQColor(op.color));
+            break;
+        case kiv::DrawOpKind::Text: {
+            // Written like the platform's TextOut: opaque, on the brush colour, not clipped.
+            const QString text = FromWindows1252(op.text);
+            canvas.fillRect(QRect(op.x, op.y, metrics.horizontalAdvance(text), metrics.height()),
+                            ToQColor(op.background));
+            canvas.setPen(ToQColor(op.color));
+            canvas.drawText(QPoint(op.x, op.y + metrics.ascent()), text);
+            break;
+        }
+        case kiv::DrawOpKind::Default:
+            sender.DefaultDrawColumnCell(rect, dataCol, column, state);
+            break;
+        }
+    }
+}
+
+bool TKivMainForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Only the key's first receiver counts: the focused control, or the window itself when
+        // nothing in it has the focus. Its parents see the same event again when it propagates.
+        QWidget* first = focusWidget() ? focusWidget() : this;
+        if (watched == first) {
+            FormKeyDown(static_cast<QKeyEvent*>(event));
+            if (watched == FilterEdit) FilterEditKeyPress(static_cast<QKeyEvent*>(event));
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        // Leaving the box for another control; switching to another application or opening a
+        // context menu does not leave it.
+        if (watched == FilterEdit) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) FilterEditExit();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == Logo && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            Logo->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            LogoClick();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A visual style carried as a resource: its identity, its colour tables and the fonts' colours,
+// turned into the palette and style sheet the widgets are drawn with.
+class VisualStyle {
+  public:
+    // Reads a style definition (JSON); nullopt when it is not one.
+    static std::optional<VisualStyle> FromJson(const QByteArray& json);
+
+    QString Name() const { return name_; }
+    QString Version() const { return version_; }
+    QString Author() const { return author_; }
+    QString AuthorEmail() const { return authorEmail_; }
+    QString AuthorUrl() const { return authorUrl_; }
+
+    // A style colour by its member name ("scGrid", "scPanel", ...); invalid when the style has none.
+    QColor StyleColor(const QString& name) const { return styleColors_.value(name); }
+    // A system colour by its index (8 window text, 19 inactive caption text, ...), as the style
+    // replaces it; invalid when the style leaves that one to the system.
+    QColor SystemColor(int index) const { return systemColors_.value(index); }
+    // A font colour by state: "normal", "disabled", "hot", "statusPanel", "caption", "menuItem".
+    QColor FontColor(const QString& state) const { return fontColors_.value(state); }
+
+    QPalette Palette() const;
+    QString StyleSheet() const;
+
+  private:
+    QString name_, version_, author_, authorEmail_, authorUrl_;
+    QHash<QString, QColor> styleColors_;
+    QHash<int, QColor> systemColors_;
+    QHash<QString, QColor> fontColors_;
+    QColor focusColor_, alternateRowColor_;
+};
+
+// Finds the styles the program carries (resources under :/styles) and makes one active.
+class StyleManager {
+  public:
+    // Names of the carried styles.
+    static QStringList StyleNames();
+    // Makes the style of that name (case ignored) the active one. When there is none, shows the error
+    // box "Stil '<name>' nicht gefunden" if asked to, keeps the current look and gives false.
+    static bool TrySetStyle(const QString& name, bool showErrorDialog);
+    // The active style, or null while the program runs in the platform's default look.
+    static const VisualStyle* ActiveStyle();
+
+    // The active style's colour of that member; without a style, the palette's nearest colour.
+    static QColor GetStyleColor(const QString& name);
+    // A colour value 0x00BBGGRR, or a system colour 0xFF0000II, resolved to RGB through the
+    // active style (or, without one, the application palette).
+    static QColor ColorToRGB(quint32 color);
+
+    // The style name the viewer starts with.
+    static constexpr const char* DefaultStyleName = "YornSlateGray";
+};

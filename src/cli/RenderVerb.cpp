@@ -1,0 +1,100 @@
+// render: a picture of the main window showing a file, made without a display.
+#include "KivApplication.h"
+#include "LoadError.h"
+#include "Verbs.h"
+#include "WindowPicture.h"
+
+#include <QFileInfo>
+#include <charconv>
+#include <iostream>
+#include <optional>
+
+namespace kiv::cli {
+namespace {
+
+constexpr const char* RenderUsage =
+    "usage: kivviewer-cli render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R]\n";
+
+std::optional<int> NonNegative(const std::string& text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<QSize> SizeOf(const std::string& text) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    const auto w = NonNegative(text.substr(0, x)), h = NonNegative(text.substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return std::nullopt;
+    return QSize(*w, *h);
+}
+
+} // namespace
+
+int RunRender(const Args& args) {
+    RenderRequest request;
+    std::optional<std::string> path, out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--out" && hasValue) {
+            out = args[++i];
+        } else if (a == "--size" && hasValue) {
+            const auto size = SizeOf(args[++i]);
+            if (!size) {
+                std::cerr << RenderUsage;
+                return ExitUsage;
+            }
+            request.clientSize = *size;
+        } else if (a == "--filter" && hasValue) {
+            request.filter = QString::fromStdString(args[++i]);
+        } else if ((a == "--left-col" || a == "--top-row") && hasValue) {
+            const auto value = NonNegative(args[++i]);
+            if (!value) {
+                std::cerr << RenderUsage;
+                return ExitUsage;
+            }
+            (a == "--left-col" ? request.leftCol : request.topRow) = *value;
+        } else if (!path && (a.empty() || a[0] != '-' || a == "-")) {
+            path = a;
+        } else {
+            std::cerr << RenderUsage;
+            return ExitUsage;
+        }
+    }
+    if (!path || !out || out->empty()) {
+        std::cerr << RenderUsage;
+        return ExitUsage;
+    }
+    const QFileInfo file(QString::fromStdString(*path));
+    if (!file.exists() || file.isDir()) {
+        std::cerr << "kivviewer-cli: no such file: " << *path << '\n';
+        return ExitUsage;
+    }
+    request.file = file.filePath();
+
+    // Always offscreen: the picture must not depend on a display being there.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "kivviewer-cli";
+    char* argv[] = {name, nullptr};
+    KivApplication app(argc, argv);
+    // No one is there to dismiss a message box: failures go to stderr.
+    KivApplication::SetErrorBox(
+        [](const QString& message, bool) { std::cerr << message.toLocal8Bit().constData() << '\n'; });
+    QImage picture;
+    try {
+        picture = RenderMainWindow(request);
+    } catch (const LoadError& e) {
+        std::cerr << e.what() << '\n';
+        return ExitReadFailed;
+    }
+    if (!picture.save(QString::fromStdString(*out), "PNG")) {
+        std::cerr << "kivviewer-cli: cannot write " << *out << '\n';
+        return ExitReadFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace kiv::cli
