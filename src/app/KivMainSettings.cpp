@@ -1,18 +1,20 @@
-// Window placement, recent files and the about box: stand-ins until those parts are in place.
+// The window's settings and its about box: thin calls into the settings store and TKivAboutBox.
+#include "KivAbout.h"
 #include "KivMain.h"
+#include "KivSettings.h"
 
-void TKivMainForm::LoadSettings() {}
-
-void TKivMainForm::SaveSettings() {}
-
-void TKivMainForm::AddRecentFile(const QString& fileName) {
-    if (fileName.isEmpty()) return;
-    for (qsizetype i = 0; i < FRecentFiles.size(); ++i)
-        if (FRecentFiles[i].compare(fileName, Qt::CaseInsensitive) == 0) {
-            FRecentFiles.removeAt(i);
-            break;
-        }
-    FRecentFiles.insert(0, fileName);
+void TKivMainForm::LoadSettings() {
+    kiv::LoadSettings(*this, FRecentFiles);
 }
 
-void TKivMainForm::ShowAboutBox() {}
+void TKivMainForm::SaveSettings() {
+    kiv::SaveSettings(*this, FRecentFiles);
+}
+
+void TKivMainForm::AddRecentFile(const QString& fileName) {
+    kiv::AddRecentFile(FRecentFiles, fileName);
+}
+
+void TKivMainForm::ShowAboutBox() {
+    TKivAboutBox::ShowAboutBox(this);
+}

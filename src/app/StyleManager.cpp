@@ -153,7 +153,8 @@ QPalette VisualStyle::Palette() const {
 QString VisualStyle::StyleSheet() const {
     const QString panel = Rgb(StyleColor("scPanel"));
     const QString hot = Rgb(FontColor("hot"));
-    return QStringLiteral("QFrame#PnlTop { background-color: %1; }\n"
+    return QStringLiteral("QFrame#PnlTop, TKivAboutBox QFrame#Panel1, TKivAboutBox QFrame#Panel2"
+                          " { background-color: %1; }\n"
                           "QStatusBar, QStatusBar QLabel { background-color: %1; color: %2; }\n"
                           "QToolBar { background: transparent; border: none; }\n"
                           "QToolButton { background: transparent; border: none; }\n"
