@@ -10,7 +10,7 @@
 
 namespace kivtest {
 
-struct ElfSpec {
+struct ElfRecipe {
     bool is64 = true;
     bool bigEndian = false;
     uint16_t parts[4] = {10, 0, 0, 1234};
@@ -29,8 +29,8 @@ struct ElfLayoutInfo {
 
 class ElfBuilder {
   public:
-    explicit ElfBuilder(const ElfSpec& spec) : spec_(spec) {
-        const bool w = spec.is64;
+    explicit ElfBuilder(const ElfRecipe& recipe) : recipe_(recipe) {
+        const bool w = recipe.is64;
         info_.shoffAt = w ? 0x28 : 0x20;
         info_.shentsizeAt = w ? 0x3A : 0x2E;
         info_.shnumAt = w ? 0x3C : 0x30;
@@ -43,7 +43,7 @@ class ElfBuilder {
 
         bytes_.assign(headerSize, 0);
         const unsigned char ident[] = {
-            0x7F, 'E', 'L', 'F', uint8_t(w ? 2 : 1), uint8_t(spec.bigEndian ? 2 : 1), 1};
+            0x7F, 'E', 'L', 'F', uint8_t(w ? 2 : 1), uint8_t(recipe.bigEndian ? 2 : 1), 1};
         std::copy(std::begin(ident), std::end(ident), bytes_.begin());
         Put(0x10, 2, 2);  // ET_EXEC
         Put(0x12, 2, 62); // machine: whatever, nobody checks
@@ -51,24 +51,25 @@ class ElfBuilder {
         Put(w ? 0x34 : 0x28, 2, headerSize);
 
         info_.recordOffset = bytes_.size();
-        const uint32_t words[13] = {spec.signature, 0x10000, uint32_t(spec.parts[0]) << 16 | spec.parts[1],
-                                    uint32_t(spec.parts[2]) << 16 | spec.parts[3]};
+        const uint32_t words[13] = {recipe.signature, 0x10000,
+                                    uint32_t(recipe.parts[0]) << 16 | recipe.parts[1],
+                                    uint32_t(recipe.parts[2]) << 16 | recipe.parts[3]};
         for (uint32_t word : words)
             Append(4, word);
-        bytes_.resize(info_.recordOffset + spec.recordSize);
+        bytes_.resize(info_.recordOffset + recipe.recordSize);
 
         info_.namesOffset = bytes_.size();
         const std::string names =
-            std::string(1, '\0') + spec.sectionName + '\0' + ".shstrtab" + '\0' + ".text" + '\0';
+            std::string(1, '\0') + recipe.sectionName + '\0' + ".shstrtab" + '\0' + ".text" + '\0';
         bytes_.insert(bytes_.end(), names.begin(), names.end());
         while (bytes_.size() % 8)
             bytes_.push_back(0);
 
         info_.shoff = bytes_.size();
-        AppendSection(0, 0, 0, 0);                                                           // null section
-        AppendSection(uint32_t(2 + spec.sectionName.size() + 10), 1, info_.recordOffset, 0); // .text, empty
-        AppendSection(1, 1, info_.recordOffset, spec.recordSize);                            // the record
-        AppendSection(uint32_t(2 + spec.sectionName.size()), 3, info_.namesOffset, names.size());
+        AppendSection(0, 0, 0, 0);                                                             // null section
+        AppendSection(uint32_t(2 + recipe.sectionName.size() + 10), 1, info_.recordOffset, 0); // .text, empty
+        AppendSection(1, 1, info_.recordOffset, recipe.recordSize);                            // the record
+        AppendSection(uint32_t(2 + recipe.sectionName.size()), 3, info_.namesOffset, names.size());
         Put(info_.shoffAt, w ? 8 : 4, info_.shoff);
         Put(info_.shentsizeAt, 2, info_.shentsize);
         Put(info_.shnumAt, 2, 4);
@@ -82,9 +83,9 @@ class ElfBuilder {
     // Overwrites `size` bytes at `at` with `value` in the file's byte order.
     void Put(size_t at, size_t size, uint64_t value) {
         for (size_t i = 0; i < size; ++i)
-            bytes_[at + (spec_.bigEndian ? size - 1 - i : i)] = uint8_t(value >> (8 * i));
+            bytes_[at + (recipe_.bigEndian ? size - 1 - i : i)] = uint8_t(value >> (8 * i));
     }
-    size_t WordSize() const { return spec_.is64 ? 8 : 4; }
+    size_t WordSize() const { return recipe_.is64 ? 8 : 4; }
     void Truncate(size_t size) { bytes_.resize(size); }
 
   private:
@@ -101,7 +102,7 @@ class ElfBuilder {
         Put(at + info_.shSizeField, WordSize(), size);
     }
 
-    ElfSpec spec_;
+    ElfRecipe recipe_;
     ElfLayoutInfo info_{};
     std::vector<unsigned char> bytes_;
 };

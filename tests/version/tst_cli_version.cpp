@@ -89,7 +89,7 @@ void TestCliVersion::viewerNextToIt() {
 
 void TestCliVersion::failures() {
     QTemporaryDir dir;
-    kivtest::ElfSpec noRecord;
+    kivtest::ElfRecipe noRecord;
     noRecord.sectionName = ".kivversioN";
     const QString withoutRecord = Write(dir, "plain", kivtest::ElfBuilder(noRecord).Bytes());
     Result r = Cli({"version", withoutRecord});

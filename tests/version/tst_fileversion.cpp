@@ -14,10 +14,10 @@
 
 using kiv::SystemError;
 using kivtest::ElfBuilder;
-using kivtest::ElfSpec;
+using kivtest::ElfRecipe;
 using Damage = std::function<void(ElfBuilder&)>;
 
-Q_DECLARE_METATYPE(ElfSpec)
+Q_DECLARE_METATYPE(ElfRecipe)
 Q_DECLARE_METATYPE(Damage)
 
 namespace {
@@ -38,12 +38,12 @@ int ErrorCodeOf(const std::function<void()>& call) {
     return -1;
 }
 
-ElfSpec Spec(bool is64, bool bigEndian, std::initializer_list<uint16_t> parts) {
-    ElfSpec spec;
-    spec.is64 = is64;
-    spec.bigEndian = bigEndian;
-    std::copy(parts.begin(), parts.end(), spec.parts);
-    return spec;
+ElfRecipe Recipe(bool is64, bool bigEndian, std::initializer_list<uint16_t> parts) {
+    ElfRecipe recipe;
+    recipe.is64 = is64;
+    recipe.bigEndian = bigEndian;
+    std::copy(parts.begin(), parts.end(), recipe.parts);
+    return recipe;
 }
 
 } // namespace
@@ -71,33 +71,33 @@ void TestFileVersion::builtExecutables() {
 }
 
 void TestFileVersion::craftedVersions_data() {
-    QTest::addColumn<ElfSpec>("spec");
+    QTest::addColumn<ElfRecipe>("recipe");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("textWithBuild");
-    QTest::newRow("ELF64 LE 10.0.0.1234") << Spec(true, false, {10, 0, 0, 1234}) << "10.0.0"
+    QTest::newRow("ELF64 LE 10.0.0.1234") << Recipe(true, false, {10, 0, 0, 1234}) << "10.0.0"
                                           << "10.0.0.1234";
-    QTest::newRow("ELF64 BE 3.0.1.5") << Spec(true, true, {3, 0, 1, 5}) << "3.0.1"
+    QTest::newRow("ELF64 BE 3.0.1.5") << Recipe(true, true, {3, 0, 1, 5}) << "3.0.1"
                                       << "3.0.1.5";
-    QTest::newRow("ELF32 LE 10.0.0.1234") << Spec(false, false, {10, 0, 0, 1234}) << "10.0.0"
+    QTest::newRow("ELF32 LE 10.0.0.1234") << Recipe(false, false, {10, 0, 0, 1234}) << "10.0.0"
                                           << "10.0.0.1234";
-    QTest::newRow("ELF32 BE 3.0.1.5") << Spec(false, true, {3, 0, 1, 5}) << "3.0.1"
+    QTest::newRow("ELF32 BE 3.0.1.5") << Recipe(false, true, {3, 0, 1, 5}) << "3.0.1"
                                       << "3.0.1.5";
-    QTest::newRow("parts unsigned") << Spec(true, false, {65535, 32768, 0, 65535}) << "65535.32768.0"
+    QTest::newRow("parts unsigned") << Recipe(true, false, {65535, 32768, 0, 65535}) << "65535.32768.0"
                                     << "65535.32768.0.65535";
-    QTest::newRow("all zero") << Spec(true, true, {0, 0, 0, 0}) << "0.0.0"
+    QTest::newRow("all zero") << Recipe(true, true, {0, 0, 0, 0}) << "0.0.0"
                               << "0.0.0.0";
-    ElfSpec longer = Spec(true, false, {1, 2, 3, 4});
+    ElfRecipe longer = Recipe(true, false, {1, 2, 3, 4});
     longer.recordSize = 64; // a later, longer record keeps the fields it shares
     QTest::newRow("longer record") << longer << "1.2.3"
                                    << "1.2.3.4";
 }
 
 void TestFileVersion::craftedVersions() {
-    QFETCH(ElfSpec, spec);
+    QFETCH(ElfRecipe, recipe);
     QFETCH(QString, text);
     QFETCH(QString, textWithBuild);
     QTemporaryDir dir;
-    const std::string path = WriteFile(dir, ElfBuilder(spec).Bytes());
+    const std::string path = WriteFile(dir, ElfBuilder(recipe).Bytes());
     QCOMPARE(QString::fromStdString(kiv::GetFileVersionText(path, false)), text);
     QCOMPARE(QString::fromStdString(kiv::GetFileVersionText(path, true)), textWithBuild);
 }
@@ -190,9 +190,9 @@ void TestFileVersion::broken() {
     QFETCH(bool, is64);
     QFETCH(Damage, damage);
     QFETCH(int, code);
-    ElfSpec spec;
-    spec.is64 = is64;
-    ElfBuilder builder(spec);
+    ElfRecipe recipe;
+    recipe.is64 = is64;
+    ElfBuilder builder(recipe);
     damage(builder);
     // Copied to a buffer of its own size, so that a read past its end shows under the sanitizer.
     const std::vector<unsigned char> bytes = builder.Bytes();
