@@ -37,6 +37,8 @@ PANDAS = ("import pandas,sys\n"
           "pandas.read_csv(sys.argv[1],header=None,names=range(40),usecols=range(27),dtype=str,"
           "encoding=sys.argv[2],skip_blank_lines=False,engine='c')\n")
 SQLITE = ".mode csv\nCREATE TABLE t(" + ",".join(f"c{i}" for i in range(40)) + ");\n.import --csv {} t\n"
+# Debian's interpreter: the one python3-pandas installs into, whatever python3 is first on PATH.
+PYTHON = "/usr/bin/python3"
 PY_ENC = {"ansi": "cp1252", "utf8": "utf-8-sig", "utf16": "utf-16"}
 
 
@@ -44,8 +46,8 @@ def peers(path, encoding, full):
     cmds = {"wc -l": ["wc", "-l", path],
             "kivviewer-cli stats": [os.path.join(bin_dir, "kivviewer-cli"), "stats", path]}
     if full:
-        cmds["python csv"] = ["python3", "-c", PY_CSV, path, PY_ENC[encoding]]
-        cmds["pandas read_csv"] = ["python3", "-c", PANDAS, path, PY_ENC[encoding]]
+        cmds["python csv"] = [PYTHON, "-c", PY_CSV, path, PY_ENC[encoding]]
+        cmds["pandas read_csv"] = [PYTHON, "-c", PANDAS, path, PY_ENC[encoding]]
         if encoding != "utf16":
             cmds["sqlite3 .import"] = ["sh", "-c", f"printf '{SQLITE.format(path)}' | sqlite3 :memory:"]
     return cmds

@@ -1,5 +1,6 @@
 #include "MeasurementTable.h"
 
+#include "BoundaryScanner.h"
 #include "ElementTypes.h"
 #include "LoadError.h"
 #include "SplitLine.h"
@@ -76,38 +77,96 @@ std::string_view RowView::Text(int field) const {
     return {rows.text.data() + start, length};
 }
 
+// Collects the rows while the boundaries of the text (separators and line breaks) stream by.
+// Values follow SplitLine's rules: every value before a separator counts, even empty; a blank
+// remainder after the last one does not; only the first 27 are kept.
+class MeasurementTable::RowBuilder {
+public:
+    RowBuilder(MeasurementTable::Rows& rows, const char* text) : rows_(rows), text_(text) {}
+
+    void Separator(size_t at) {
+        if (count_ == values_.size())
+            return; // the rest of the line is not stored
+        values_[count_++] = Trim({text_ + valueStart_, at - valueStart_});
+        valueStart_ = at + 1;
+    }
+
+    void Break(size_t at) {
+        // The LF of a CR LF pair: the CR already ended the line.
+        if (text_[at] == '\n' && at > 0 && text_[at - 1] == '\r' && at == lineStart_) {
+            lineStart_ = valueStart_ = at + 1;
+            return;
+        }
+        EndLine(at);
+        lineStart_ = valueStart_ = at + 1;
+    }
+
+    void Finish(size_t size) {
+        if (lineStart_ < size) // a break at the very end adds no empty line
+            EndLine(size);
+    }
+
+private:
+    void EndLine(size_t at);
+
+    MeasurementTable::Rows& rows_;
+    const char* text_;
+    std::array<std::string_view, MeasurementTable::TextFieldCount> values_;
+    size_t count_ = 0;
+    size_t lineStart_ = 0;
+    size_t valueStart_ = 0;
+    int32_t pendingTextLines_ = 0;
+};
+
+void MeasurementTable::RowBuilder::EndLine(size_t at) {
+    if (count_ < values_.size())
+        if (const auto rest = Trim({text_ + valueStart_, at - valueStart_}); !rest.empty())
+            values_[count_++] = rest;
+    if (rows_.lineStart.size() >= size_t(std::numeric_limits<int32_t>::max()))
+        throw OutOfMemoryError(); // ROWNO is a signed 32-bit integer
+
+    const std::string_view first = count_ ? values_[0] : std::string_view();
+    const int32_t recordType = GetRecordType(first, pendingTextLines_);
+    rows_.lineStart.push_back(lineStart_);
+    rows_.cellStart.push_back(rows_.cells.size());
+    rows_.recordType.push_back(static_cast<int8_t>(recordType));
+    const bool continuation = recordType == TextRecordType && first.empty();
+    rows_.cells.push_back(static_cast<uint8_t>(count_ | (continuation ? ContinuationFlag : 0)));
+    const char* valueEnd = text_ + lineStart_;
+    for (size_t v = 0; v < count_; ++v) {
+        const size_t length = std::min(values_[v].size(), MeasurementTable::TextSize); // cut without notice
+        PutVarint(rows_.cells, static_cast<uint64_t>(values_[v].data() - valueEnd));
+        rows_.cells.push_back(static_cast<uint8_t>(length));
+        valueEnd = values_[v].data() + length;
+    }
+    // The count is read from the line as written: TXT-C announces nothing, and a TXT line inside a
+    // block replaces what remained.
+    if (first == "TXT")
+        pendingTextLines_ = count_ >= TxtCountValue ? StrToIntDef(values_[TxtCountValue - 1], 0) : 0;
+    count_ = 0;
+}
+
 MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator) {
     Rows rows;
     rows.text = std::move(text);
-    const std::string_view all = rows.text.view();
-    const char* const base = all.data();
-    DynStringArray values;
-    values.reserve(TextFieldCount);
-    int32_t pendingTextLines = 0;
-    ForEachLine(all, [&](std::string_view line) {
-        if (rows.lineStart.size() >= size_t(std::numeric_limits<int32_t>::max()))
-            throw OutOfMemoryError(); // ROWNO is a signed 32-bit integer
-        SplitLine(line, separator, values, TextFieldCount);
-        const std::string_view first = values.empty() ? std::string_view() : values.front();
-        const int32_t recordType = GetRecordType(first, pendingTextLines);
+    const size_t size = rows.text.size();
+    // A typical report line is longer than 32 bytes; reserving that many rows spares most copies
+    // of growing, and reserved pages that are never written cost no memory.
+    const size_t expectedRows = size / 32 + 16;
+    rows.lineStart.reserve(expectedRows);
+    rows.cellStart.reserve(expectedRows);
+    rows.recordType.reserve(expectedRows);
+    rows.cells.reserve(size / 2);
 
-        rows.lineStart.push_back(static_cast<uint64_t>(line.data() - base));
-        rows.cellStart.push_back(rows.cells.size());
-        rows.recordType.push_back(static_cast<int8_t>(recordType));
-        const bool continuation = recordType == TextRecordType && first.empty();
-        rows.cells.push_back(static_cast<uint8_t>(values.size() | (continuation ? ContinuationFlag : 0)));
-        const char* end = line.data();
-        for (std::string_view value : values) {
-            const size_t length = std::min(value.size(), TextSize); // cut without notice
-            PutVarint(rows.cells, static_cast<uint64_t>(value.data() - end));
-            rows.cells.push_back(static_cast<uint8_t>(length));
-            end = value.data() + length;
-        }
-        // The count is read from the line as written: TXT-C announces nothing, and a TXT line
-        // inside a block replaces what remained.
-        if (first == "TXT")
-            pendingTextLines = values.size() >= TxtCountValue ? StrToIntDef(values[TxtCountValue - 1], 0) : 0;
+    RowBuilder builder(rows, rows.text.data());
+    const char* const data = rows.text.data();
+    ForEachBoundary(data, size, separator, [&](size_t at) {
+        if (data[at] == separator)
+            builder.Separator(at);
+        else
+            builder.Break(at);
     });
+    builder.Finish(size);
     return rows;
 }
 

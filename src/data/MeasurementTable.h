@@ -94,6 +94,7 @@ private:
         std::vector<uint8_t> cells; // per row: count (+0x80: TYPE is ContinuationType), then per
                                     // value the varint gap from the previous value's end and the length
     };
+    class RowBuilder;
     static Rows Build(ByteBuffer text, char separator);
     size_t rowCount() const { return rows_.lineStart.size(); }
     bool Matches(std::string_view type) const;

@@ -2,15 +2,6 @@
 
 namespace kiv {
 
-std::string_view Trim(std::string_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsTrimmedChar(text[begin]))
-        ++begin;
-    while (end > begin && IsTrimmedChar(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 void SplitLine(std::string_view line, char separator, DynStringArray& values, size_t maxValues) {
     values.clear();
     while (values.size() < maxValues) {

@@ -11,7 +11,14 @@ using DynStringArray = std::vector<std::string_view>;
 
 // Every character from U+0000 to U+0020 counts as blank at a value's ends.
 constexpr bool IsTrimmedChar(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-std::string_view Trim(std::string_view text);
+constexpr std::string_view Trim(std::string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsTrimmedChar(text[begin]))
+        ++begin;
+    while (end > begin && IsTrimmedChar(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
 
 // Replaces values with the trimmed values of line. Every value standing before a separator is
 // kept, even when empty; an empty remainder after the last separator is not. At most maxValues
