@@ -51,6 +51,9 @@ class TestSettings : public QObject {
     void wrongKind_data();
     void wrongKind();
     void storeCannotBeWritten();
+    void corruptStore_data();
+    void corruptStore();
+    void storeIsAFolder();
     void twoViewersClosingOneAfterTheOther();
     void positionNotPlaceable();
 
@@ -315,6 +318,62 @@ void TestSettings::storeCannotBeWritten() {
              QString("Erzeugung von Schlüssel Window misslungen"));
     QCOMPARE(Message([&] { kiv::SaveSettings(*window, {"/data/a.csv"}, true); }),
              QString("Erzeugung von Schlüssel RecentFiles misslungen"));
+}
+
+// Stores that another program or a broken disk left behind: loading gives defaults or the
+// documented error, never a crash, and saving keeps every value the viewer does not own.
+void TestSettings::corruptStore_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("recent");
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += char((i * 7919) % 251);
+    const QByteArray extra = "[Extra]\nkeep=1\n";
+    QTest::newRow("binary junk") << extra + junk << DesignSize << QStringList();
+    QTest::newRow("junk around good values")
+        << "\x01\xff\xfe garbage\n[Window]\nWidth=600\nHeight=400\n\x7f\x80=\n" + extra + "[RecentFiles]\n0=/a.csv\n"
+        << QSize(600, 400) << QStringList{"/a.csv"};
+    QTest::newRow("huge numbers")
+        << "[Window]\nWidth=99999999999999999999999\nHeight=-99999999999999999999\nLeft=1e308\n" + extra
+        << DesignSize << QStringList();
+    QTest::newRow("huge text") << "[RecentFiles]\n0=" + QByteArray(1 << 20, 'x') + "\n" + extra << DesignSize
+                               << QStringList{QString(1 << 20, 'x')};
+    QTest::newRow("unterminated section") << "[Window\nWidth=600\n" + extra << DesignSize << QStringList();
+}
+
+void TestSettings::corruptStore() {
+    QFETCH(QByteArray, content);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, recent);
+    QDir().mkpath(QFileInfo(StorePath()).path());
+    QFile file(StorePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    auto window = NewWindow();
+    QStringList loaded;
+    const QString message = Message([&] { kiv::LoadSettings(*window, loaded, true); });
+    QVERIFY2(message.isEmpty() || message.startsWith(QString::fromUtf8("Ungültiger Datentyp")) ||
+                 message.startsWith("Fehler beim Holen"),
+             qPrintable(message));
+    QCOMPARE(window->size(), size);
+    QCOMPARE(loaded, recent);
+
+    QCOMPARE(Message([&] { kiv::SaveSettings(*window, loaded, true); }), QString());
+    QSettings store("Yorn", "KivViewer");
+    QCOMPARE(store.value("Extra/keep").toString(), QString("1"));
+}
+
+void TestSettings::storeIsAFolder() {
+    QVERIFY(QDir().mkpath(StorePath()));
+    auto window = NewWindow();
+    QStringList recent;
+    QCOMPARE(Message([&] { kiv::LoadSettings(*window, recent, true); }), QString());
+    QCOMPARE(window->size(), DesignSize);
+    QVERIFY(Message([&] { kiv::SaveSettings(*window, {"/a.csv"}, true); }).endsWith("misslungen"));
+    QVERIFY(QFileInfo(StorePath()).isDir());
 }
 
 void TestSettings::twoViewersClosingOneAfterTheOther() {
