@@ -34,7 +34,7 @@ def measure(cmd):
 
 PY_CSV = "import csv,sys\nn=0\nfor r in csv.reader(open(sys.argv[1],encoding=sys.argv[2],newline='')): n+=1\n"
 PANDAS = ("import pandas,sys\n"
-          "pandas.read_csv(sys.argv[1],header=None,names=range(40),usecols=range(27),dtype=str,"
+          "pandas.read_csv(sys.argv[1],header=None,names=range(30),usecols=range(27),dtype=str,"
           "encoding=sys.argv[2],skip_blank_lines=False,engine='c')\n")
 SQLITE = ".mode csv\nCREATE TABLE t(" + ",".join(f"c{i}" for i in range(40)) + ");\n.import --csv {} t\n"
 # Debian's interpreter: the one python3-pandas installs into, whatever python3 is first on PATH.

@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kiv {
 
 void ByteBuffer::Free::operator()(char* p) const { std::free(p); }
@@ -95,11 +99,24 @@ TextEncoding DetectEncoding(std::string_view b) {
 
 namespace {
 
+// Reports are nearly all ASCII: eight bytes are checked and moved at once while no high bit is
+// set. The word is read before it is written, so moving it within the buffer is safe.
+constexpr uint64_t HighBits = 0x8080808080808080u;
+
 size_t Utf8InPlace(char* data, size_t size) {
     const std::string_view source(data, size);
     size_t out = 0;
-    for (size_t pos = 3; pos < size;) // the mark takes three bytes
-        data[out++] = UnicodeToWindows1252(DecodeUtf8(source, pos));
+    size_t pos = 3; // the mark takes three bytes
+    while (pos < size) {
+        for (uint64_t word; pos + 8 <= size; pos += 8, out += 8) {
+            std::memcpy(&word, data + pos, 8);
+            if (word & HighBits)
+                break;
+            std::memcpy(data + out, &word, 8);
+        }
+        if (pos < size)
+            data[out++] = UnicodeToWindows1252(DecodeUtf8(source, pos));
+    }
     return out;
 }
 
@@ -108,9 +125,36 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
     const auto unitAt = [&](size_t i) -> char32_t {
         return littleEndian ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1];
     };
+    // Four ASCII units at once: every bit but the low seven of each unit clear.
+    const uint64_t nonAscii = littleEndian ? 0xFF80FF80FF80FF80u : 0x80FF80FF80FF80FFu;
+    const int lowByte = littleEndian ? 0 : 1;
     const size_t end = size - (size % 2); // an odd last byte is ignored
     size_t out = 0;
-    for (size_t pos = 2; pos < end; pos += 2) {
+    size_t pos = 2;
+    while (pos < end) {
+#if defined(__SSE2__)
+        // Eight ASCII units at once, packed to their low bytes.
+        for (const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)); pos + 16 <= end; pos += 16) {
+            __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+            if (!littleEndian)
+                units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(data + out), _mm_packus_epi16(units, units));
+            out += 8;
+        }
+#endif
+        for (uint64_t word; pos + 8 <= end; pos += 8) {
+            std::memcpy(&word, data + pos, 8);
+            if (word & nonAscii)
+                break;
+            const char ascii[4] = {data[pos + lowByte], data[pos + 2 + lowByte], data[pos + 4 + lowByte],
+                                   data[pos + 6 + lowByte]};
+            std::memcpy(data + out, ascii, 4);
+            out += 4;
+        }
+        if (pos >= end)
+            break;
         char32_t unit = unitAt(pos);
         if (unit >= 0xD800 && unit <= 0xDBFF && pos + 2 < end) {
             const char32_t low = unitAt(pos + 2);
@@ -120,6 +164,7 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
             }
         }
         data[out++] = UnicodeToWindows1252(unit);
+        pos += 2;
     }
     return out;
 }
