@@ -33,6 +33,15 @@ const std::array<FieldDef, MeasurementTable::FieldCount> MeasurementTable::Field
 namespace {
 
 constexpr uint8_t ContinuationFlag = 0x80;
+
+// Every TYPE a keyword row can hold: the 29 keywords, then the same with "-C".
+constexpr std::array<std::string_view, 58> KeywordTypes = {
+    "PT",    "BPT",   "LN",    "CIR",   "SLT",   "HEX",   "ELL",   "UDF",    "PLN",   "CYL",   "SPH",   "CON",
+    "ANG",   "DIST",  "WIN",   "SEC",   "TXT",   "VER",   "OPR",   "MST",    "SET",   "END",   "TOL",   "TG",
+    "RSY",   "ALG",   "RFT",   "RPT",   "LTT",   "PT-C",  "BPT-C", "LN-C",   "CIR-C", "SLT-C", "HEX-C", "ELL-C",
+    "UDF-C", "PLN-C", "CYL-C", "SPH-C", "CON-C", "ANG-C", "DIST-C", "WIN-C", "SEC-C", "TXT-C", "VER-C", "OPR-C",
+    "MST-C", "SET-C", "END-C", "TOL-C", "TG-C",  "RSY-C", "ALG-C", "RFT-C", "RPT-C", "LTT-C"};
+constexpr uint8_t OtherType = KeywordTypes.size();
 constexpr size_t TxtCountValue = 10;
 
 void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
@@ -61,6 +70,8 @@ std::string_view RowView::Text(int field) const {
     if (field < MeasurementTable::TypeField || field > MeasurementTable::LastTextField)
         return {};
     const auto& rows = table_->rows_;
+    if (field == MeasurementTable::TypeField && rows.typeCode[row_] != OtherType)
+        return KeywordTypes[rows.typeCode[row_]];
     const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
     const uint8_t head = *p++;
     if (field == MeasurementTable::TypeField && (head & ContinuationFlag))
@@ -126,7 +137,13 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
         throw OutOfMemoryError(); // ROWNO is a signed 32-bit integer
 
     const std::string_view first = count_ ? values_[0] : std::string_view();
+    const bool inTextBlock = pendingTextLines_ > 0;
     const int32_t recordType = GetRecordType(first, pendingTextLines_);
+    uint8_t typeCode = OtherType;
+    if (!inTextBlock && recordType >= 0)
+        typeCode = static_cast<uint8_t>(first.size() == ElementNames[size_t(recordType)].size() ? recordType
+                                                                                            : recordType + 29);
+    rows_.typeCode.push_back(typeCode);
     rows_.lineStart.push_back(lineStart_);
     rows_.cellStart.push_back(rows_.cells.size());
     rows_.recordType.push_back(static_cast<int8_t>(recordType));
@@ -156,6 +173,7 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator) 
     rows.lineStart.reserve(expectedRows);
     rows.cellStart.reserve(expectedRows);
     rows.recordType.reserve(expectedRows);
+    rows.typeCode.reserve(expectedRows);
     rows.cells.reserve(size / 2);
 
     RowBuilder builder(rows, rows.text.data());
@@ -210,8 +228,12 @@ void MeasurementTable::RebuildView() {
     shown_.clear();
     if (!Filtered())
         return;
+    std::array<bool, KeywordTypes.size()> keywordMatches{};
+    for (size_t code = 0; code < KeywordTypes.size(); ++code)
+        keywordMatches[code] = Matches(KeywordTypes[code]);
+    const auto& codes = rows_.typeCode;
     for (size_t row = 0; row < rowCount(); ++row)
-        if (Matches(Row(row).Text(TypeField)))
+        if (codes[row] == OtherType ? Matches(Row(row).Text(TypeField)) : keywordMatches[codes[row]])
             shown_.push_back(static_cast<uint32_t>(row));
     shown_.shrink_to_fit();
 }

@@ -91,6 +91,10 @@ private:
         std::vector<uint64_t> lineStart;
         std::vector<uint64_t> cellStart;
         std::vector<int8_t> recordType;
+        // What TYPE holds, known from its classification: KeywordTypes[code] for the keyword
+        // forms, or OtherType when it must be read from the text. Filtering and painting read
+        // TYPE for every row, and this spares them the text.
+        std::vector<uint8_t> typeCode;
         std::vector<uint8_t> cells; // per row: count (+0x80: TYPE is ContinuationType), then per
                                     // value the varint gap from the previous value's end and the length
     };
