@@ -15,12 +15,14 @@ work = tempfile.mkdtemp(prefix="kiv-bench-")
 def generate(count, encoding):
     path = os.path.join(work, f"report-{count}-{encoding}.csv")
     subprocess.run([os.path.join(bin_dir, "kiv-genreport"), str(count), "7", encoding, path], check=True)
+    os.sync()  # no write-back of the new file competes with the timed reads
     return path
 
 
 def measure(cmd):
     """Median wall time (s) and peak RSS (MB) over the runs."""
     times, peaks = [], []
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)  # warm-up, untimed
     for _ in range(runs):
         start = time.perf_counter()
         proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
