@@ -32,15 +32,17 @@ const std::array<FieldDef, MeasurementTable::FieldCount> MeasurementTable::Field
 
 namespace {
 
-constexpr uint8_t ContinuationFlag = 0x80;
-
-// Every TYPE a keyword row can hold: the 29 keywords, then the same with "-C".
-constexpr std::array<std::string_view, 58> KeywordTypes = {
+// The TYPE texts that rows hold most: the 29 keywords, the same with "-C", then the empty text and
+// the TYPE of a text-block line whose first value is empty.
+constexpr std::array<std::string_view, 60> KeywordTypes = {
     "PT",    "BPT",   "LN",    "CIR",   "SLT",   "HEX",   "ELL",   "UDF",    "PLN",   "CYL",   "SPH",   "CON",
     "ANG",   "DIST",  "WIN",   "SEC",   "TXT",   "VER",   "OPR",   "MST",    "SET",   "END",   "TOL",   "TG",
     "RSY",   "ALG",   "RFT",   "RPT",   "LTT",   "PT-C",  "BPT-C", "LN-C",   "CIR-C", "SLT-C", "HEX-C", "ELL-C",
     "UDF-C", "PLN-C", "CYL-C", "SPH-C", "CON-C", "ANG-C", "DIST-C", "WIN-C", "SEC-C", "TXT-C", "VER-C", "OPR-C",
-    "MST-C", "SET-C", "END-C", "TOL-C", "TG-C",  "RSY-C", "ALG-C", "RFT-C", "RPT-C", "LTT-C"};
+    "MST-C", "SET-C", "END-C", "TOL-C", "TG-C",  "RSY-C", "ALG-C", "RFT-C", "RPT-C", "LTT-C", "",
+    MeasurementTable::ContinuationType};
+constexpr uint8_t EmptyType = 58;
+constexpr uint8_t ContinuationTypeCode = 59;
 constexpr uint8_t OtherType = KeywordTypes.size();
 constexpr size_t TxtCountValue = 10;
 
@@ -73,10 +75,7 @@ std::string_view RowView::Text(int field) const {
     if (field == MeasurementTable::TypeField && rows.typeCode[row_] != OtherType)
         return KeywordTypes[rows.typeCode[row_]];
     const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
-    const uint8_t head = *p++;
-    if (field == MeasurementTable::TypeField && (head & ContinuationFlag))
-        return MeasurementTable::ContinuationType;
-    if (field > (head & ~ContinuationFlag))
+    if (field > *p++)
         return {};
     uint64_t pos = rows.lineStart[row_];
     uint64_t start = pos, length = 0;
@@ -139,7 +138,8 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
     const std::string_view first = count_ ? values_[0] : std::string_view();
     const bool inTextBlock = pendingTextLines_ > 0;
     const int32_t recordType = GetRecordType(first, pendingTextLines_);
-    uint8_t typeCode = OtherType;
+    const bool continuation = recordType == TextRecordType && first.empty();
+    uint8_t typeCode = continuation ? ContinuationTypeCode : first.empty() ? EmptyType : OtherType;
     if (!inTextBlock && recordType >= 0)
         typeCode = static_cast<uint8_t>(first.size() == ElementNames[size_t(recordType)].size() ? recordType
                                                                                             : recordType + 29);
@@ -147,8 +147,7 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
     rows_.lineStart.push_back(lineStart_);
     rows_.cellStart.push_back(rows_.cells.size());
     rows_.recordType.push_back(static_cast<int8_t>(recordType));
-    const bool continuation = recordType == TextRecordType && first.empty();
-    rows_.cells.push_back(static_cast<uint8_t>(count_ | (continuation ? ContinuationFlag : 0)));
+    rows_.cells.push_back(static_cast<uint8_t>(count_));
     const char* valueEnd = text_ + lineStart_;
     for (size_t v = 0; v < count_; ++v) {
         const size_t length = std::min(values_[v].size(), MeasurementTable::TextSize); // cut without notice

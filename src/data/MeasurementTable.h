@@ -95,8 +95,8 @@ private:
         // forms, or OtherType when it must be read from the text. Filtering and painting read
         // TYPE for every row, and this spares them the text.
         std::vector<uint8_t> typeCode;
-        std::vector<uint8_t> cells; // per row: count (+0x80: TYPE is ContinuationType), then per
-                                    // value the varint gap from the previous value's end and the length
+        std::vector<uint8_t> cells; // per row: the value count, then per value the varint gap from
+                                    // the previous value's end and the length
     };
     class RowBuilder;
     static Rows Build(ByteBuffer text, char separator);
