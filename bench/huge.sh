@@ -8,6 +8,7 @@ cmake --build build -j "$(nproc)" --target kivviewer-cli kiv-genreport >/dev/nul
 file=$(mktemp --suffix=.csv)
 trap 'rm -f "$file"' EXIT
 build/bin/kiv-genreport "${1:-32000000}" 11 ansi "$file"
+sync # no write-back of the new file competes with the timed read
 ls -l "$file"
 python3 - "$file" <<'PY'
 import os, subprocess, sys, time
