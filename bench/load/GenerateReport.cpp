@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         std::fwrite("\xEF\xBB\xBF", 1, 3, out);
     else if (encoding == "utf16")
         std::fwrite("\xFF\xFE", 1, 2, out);
-    static const char* header[] = {"VER,Report,3.0", "OPR,Inspector", "SET,Part 4711", "MST,Master,Body",
+    static const char* header[] = {"VER,Report,3.0", "OPR,Inspector", "SET,Workpiece 4711", "MST,Master,Body",
                                    "TXT,Header,,,,,,,,0", "SET,Program,Housing", "OPR,Shift B", "SET,Date,2026-12-15",
                                    "END,Header"};
     for (long n = 1; n <= lines && n <= 9; ++n)
