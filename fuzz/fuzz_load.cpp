@@ -14,11 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (size_t r = 0; r < table.TotalRowCount(); ++r) {
         const kiv::RowView row = table.Row(r);
-        if (row.RowNo() != int32_t(r + 1) || row.RecordType() < -1 || row.RecordType() > 28)
-            std::abort();
+        if (row.RowNo() != int32_t(r + 1) || row.RecordType() < -1 || row.RecordType() > 28) std::abort();
         for (int f = kiv::MeasurementTable::TypeField; f <= kiv::MeasurementTable::LastTextField; ++f)
-            if (row.Text(f).size() > kiv::MeasurementTable::TextSize)
-                std::abort();
+            if (row.Text(f).size() > kiv::MeasurementTable::TextSize) std::abort();
     }
     table.SetFilter(std::string_view(reinterpret_cast<const char*>(data), size < 4 ? size : 4));
     return 0;

@@ -9,10 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kiv::DynStringArray values;
     kiv::SplitLine(line, ',', values);
     for (std::string_view v : values) {
-        if (v.data() < line.data() || v.data() + v.size() > line.data() + line.size())
-            std::abort();
-        if (!v.empty() && (kiv::IsTrimmedChar(v.front()) || kiv::IsTrimmedChar(v.back())))
-            std::abort();
+        if (v.data() < line.data() || v.data() + v.size() > line.data() + line.size()) std::abort();
+        if (!v.empty() && (kiv::IsTrimmedChar(v.front()) || kiv::IsTrimmedChar(v.back()))) std::abort();
         (void)kiv::StrToIntDef(v, 0);
     }
     (void)kiv::StrToIntDef(line, 0);

@@ -2,7 +2,6 @@
 #include "MeasurementTable.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>

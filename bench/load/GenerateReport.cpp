@@ -10,8 +10,12 @@ namespace {
 
 std::mt19937_64 rng;
 
-double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
-int Pick(int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); }
+double Uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+int Pick(int n) {
+    return static_cast<int>(rng() % static_cast<uint64_t>(n));
+}
 
 void Num(std::string& s, double v) {
     char buf[32];
@@ -48,8 +52,7 @@ std::string Line(long n, int& pendingText) {
         const int extra = Pick(12);
         for (int i = 0; i < extra; ++i) {
             s += ',';
-            if (Pick(3))
-                Num(s, Uniform(0, 50));
+            if (Pick(3)) Num(s, Uniform(0, 50));
         }
     } else if (r < 850) {
         s = Pick(2) ? "TOL" : "TG";
@@ -98,15 +101,14 @@ int main(int argc, char** argv) {
     rng.seed(std::strtoull(argv[2], nullptr, 10));
     const std::string encoding = argv[3];
     FILE* out = std::fopen(argv[4], "wb");
-    if (!out)
-        return 1;
+    if (!out) return 1;
     if (encoding == "utf8")
         std::fwrite("\xEF\xBB\xBF", 1, 3, out);
     else if (encoding == "utf16")
         std::fwrite("\xFF\xFE", 1, 2, out);
-    static const char* header[] = {"VER,Report,3.0", "OPR,Inspector", "SET,Workpiece 4711", "MST,Master,Body",
-                                   "TXT,Header,,,,,,,,0", "SET,Program,Housing", "OPR,Shift B", "SET,Date,2026-12-15",
-                                   "END,Header"};
+    static const char* header[] = {"VER,Report,3.0",  "OPR,Inspector",       "SET,Workpiece 4711",
+                                   "MST,Master,Body", "TXT,Header,,,,,,,,0", "SET,Program,Housing",
+                                   "OPR,Shift B",     "SET,Date,2026-12-15", "END,Header"};
     for (long n = 1; n <= lines && n <= 9; ++n)
         Put(out, header[n - 1], encoding);
     int pendingText = 0;

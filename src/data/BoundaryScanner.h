@@ -31,8 +31,7 @@ template <typename Visit> void ForEachBoundary(const char* data, size_t size, ch
     }
 #endif
     for (size_t at = block; at < size; ++at)
-        if (data[at] == separator || data[at] == '\r' || data[at] == '\n')
-            visit(at);
+        if (data[at] == separator || data[at] == '\r' || data[at] == '\n') visit(at);
 }
 
 } // namespace kiv

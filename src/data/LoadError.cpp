@@ -16,6 +16,8 @@ LoadError NoUnicodeMappingError() {
     return LoadError("Keine Zuordnung für Unicode-Zeichen in der Multibyte-Zielcodeseite vorhanden");
 }
 
-LoadError OutOfMemoryError() { return LoadError("Zu wenig Arbeitsspeicher"); }
+LoadError OutOfMemoryError() {
+    return LoadError("Zu wenig Arbeitsspeicher");
+}
 
 } // namespace kiv

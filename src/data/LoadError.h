@@ -7,7 +7,7 @@ namespace kiv {
 
 // A failure to read or hold a measurement file, carrying the platform's German message.
 class LoadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -18,20 +18,20 @@
 
 namespace kiv {
 
-void ByteBuffer::Free::operator()(char* p) const { std::free(p); }
+void ByteBuffer::Free::operator()(char* p) const {
+    std::free(p);
+}
 
 ByteBuffer::ByteBuffer(std::string_view bytes) {
     resize(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(data(), bytes.data(), bytes.size());
 }
 
 void ByteBuffer::resize(size_t size) {
     if (size > capacity_ || size < capacity_ / 2) {
         // realloc shrinks large blocks in place (mremap), so dropping a mark or decoding costs no copy.
         void* p = std::realloc(data_.get(), size ? size : 1);
-        if (!p)
-            throw std::bad_alloc();
+        if (!p) throw std::bad_alloc();
         data_.release();
         data_.reset(static_cast<char*>(p));
         capacity_ = size;
@@ -52,14 +52,11 @@ constexpr size_t ReadChunk = size_t(1) << 20;
 
 ByteBuffer ReadWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileOpenError(path, errno);
+    if (fd < 0) throw FileOpenError(path, errno);
     FileDescriptor guard{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw FileOpenError(path, errno);
-    if (S_ISDIR(st.st_mode))
-        throw FileOpenError(path, EISDIR);
+    if (::fstat(fd, &st) != 0) throw FileOpenError(path, errno);
+    if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
 
     ByteBuffer buffer;
     size_t filled = 0;
@@ -72,12 +69,10 @@ ByteBuffer ReadWholeFile(const std::string& path) {
                 buffer.resize(buffer.size() + std::max(buffer.size() / 2, ReadChunk));
             const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
             if (n < 0) {
-                if (errno == EINTR)
-                    continue;
+                if (errno == EINTR) continue;
                 throw FileOpenError(path, errno);
             }
-            if (n == 0)
-                break;
+            if (n == 0) break;
             filled += static_cast<size_t>(n);
         }
         buffer.resize(filled);
@@ -88,12 +83,9 @@ ByteBuffer ReadWholeFile(const std::string& path) {
 }
 
 TextEncoding DetectEncoding(std::string_view b) {
-    if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF")
-        return TextEncoding::Utf8;
-    if (b.size() >= 2 && b.substr(0, 2) == "\xFF\xFE")
-        return TextEncoding::Utf16LE;
-    if (b.size() >= 2 && b.substr(0, 2) == "\xFE\xFF")
-        return TextEncoding::Utf16BE;
+    if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") return TextEncoding::Utf8;
+    if (b.size() >= 2 && b.substr(0, 2) == "\xFF\xFE") return TextEncoding::Utf16LE;
+    if (b.size() >= 2 && b.substr(0, 2) == "\xFE\xFF") return TextEncoding::Utf16BE;
     return TextEncoding::Ansi;
 }
 
@@ -110,12 +102,10 @@ size_t Utf8InPlace(char* data, size_t size) {
     while (pos < size) {
         for (uint64_t word; pos + 8 <= size; pos += 8, out += 8) {
             std::memcpy(&word, data + pos, 8);
-            if (word & HighBits)
-                break;
+            if (word & HighBits) break;
             std::memcpy(data + out, &word, 8);
         }
-        if (pos < size)
-            data[out++] = UnicodeToWindows1252(DecodeUtf8(source, pos));
+        if (pos < size) data[out++] = UnicodeToWindows1252(DecodeUtf8(source, pos));
     }
     return out;
 }
@@ -136,8 +126,7 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
         // Eight ASCII units at once, packed to their low bytes.
         for (const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)); pos + 16 <= end; pos += 16) {
             __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-            if (!littleEndian)
-                units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+            if (!littleEndian) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
                 break;
             _mm_storel_epi64(reinterpret_cast<__m128i*>(data + out), _mm_packus_epi16(units, units));
@@ -146,15 +135,13 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
 #endif
         for (uint64_t word; pos + 8 <= end; pos += 8) {
             std::memcpy(&word, data + pos, 8);
-            if (word & nonAscii)
-                break;
+            if (word & nonAscii) break;
             const char ascii[4] = {data[pos + lowByte], data[pos + 2 + lowByte], data[pos + 4 + lowByte],
                                    data[pos + 6 + lowByte]};
             std::memcpy(data + out, ascii, 4);
             out += 4;
         }
-        if (pos >= end)
-            break;
+        if (pos >= end) break;
         char32_t unit = unitAt(pos);
         if (unit >= 0xD800 && unit <= 0xDBFF && pos + 2 < end) {
             const char32_t low = unitAt(pos + 2);
@@ -183,8 +170,7 @@ void DecodeToWindows1252(ByteBuffer& buffer) {
         break;
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
-        if (size == 3)
-            throw NoUnicodeMappingError();
+        if (size == 3) throw NoUnicodeMappingError();
         length = Utf16InPlace(data, size, DetectEncoding(buffer.view()) == TextEncoding::Utf16LE);
         break;
     }

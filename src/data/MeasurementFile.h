@@ -11,7 +11,7 @@ enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
 // A file's bytes in one malloc'd block, so that decoding can shrink it in place.
 class ByteBuffer {
-public:
+  public:
     ByteBuffer() = default;
     explicit ByteBuffer(std::string_view bytes);
     char* data() { return data_.get(); }
@@ -20,7 +20,7 @@ public:
     std::string_view view() const { return {data_.get(), size_}; }
     void resize(size_t size); // grows or shrinks, keeping the first bytes
 
-private:
+  private:
     struct Free {
         void operator()(char* p) const;
     };
@@ -51,8 +51,7 @@ template <typename OnLine> void ForEachLine(std::string_view text, OnLine&& onLi
         while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
             ++lineEnd;
         onLine(std::string_view(p, static_cast<size_t>(lineEnd - p)));
-        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
-            ++lineEnd;
+        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ++lineEnd;
         p = lineEnd + 1;
     }
 }

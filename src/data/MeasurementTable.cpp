@@ -13,20 +13,34 @@
 namespace kiv {
 
 const std::array<FieldDef, MeasurementTable::FieldCount> MeasurementTable::FieldDefs = {{
-    {"ROWNO", FieldType::Integer, 0},     {"TYPE", FieldType::String, 100},
-    {"FEATNAME", FieldType::String, 100}, {"X", FieldType::String, 100},
-    {"Y", FieldType::String, 100},        {"Z", FieldType::String, 100},
-    {"i", FieldType::String, 100},        {"j", FieldType::String, 100},
-    {"k", FieldType::String, 100},        {"ATTR1", FieldType::String, 100},
-    {"VAR1", FieldType::String, 100},     {"VAR2", FieldType::String, 100},
-    {"i1", FieldType::String, 100},       {"j1", FieldType::String, 100},
-    {"k1", FieldType::String, 100},       {"ORIENT", FieldType::String, 100},
-    {"TOLNAME", FieldType::String, 100},  {"LAYER", FieldType::String, 100},
-    {"THICK", FieldType::String, 100},    {"ZGS", FieldType::String, 100},
-    {"RAD", FieldType::String, 100},      {"TXTNAME", FieldType::String, 100},
-    {"MSTNAME", FieldType::String, 100},  {"FLANGERADIUS", FieldType::String, 100},
-    {"FLANGEHEIGHT", FieldType::String, 100}, {"i2", FieldType::String, 100},
-    {"j2", FieldType::String, 100},       {"k2", FieldType::String, 100},
+    {"ROWNO", FieldType::Integer, 0},
+    {"TYPE", FieldType::String, 100},
+    {"FEATNAME", FieldType::String, 100},
+    {"X", FieldType::String, 100},
+    {"Y", FieldType::String, 100},
+    {"Z", FieldType::String, 100},
+    {"i", FieldType::String, 100},
+    {"j", FieldType::String, 100},
+    {"k", FieldType::String, 100},
+    {"ATTR1", FieldType::String, 100},
+    {"VAR1", FieldType::String, 100},
+    {"VAR2", FieldType::String, 100},
+    {"i1", FieldType::String, 100},
+    {"j1", FieldType::String, 100},
+    {"k1", FieldType::String, 100},
+    {"ORIENT", FieldType::String, 100},
+    {"TOLNAME", FieldType::String, 100},
+    {"LAYER", FieldType::String, 100},
+    {"THICK", FieldType::String, 100},
+    {"ZGS", FieldType::String, 100},
+    {"RAD", FieldType::String, 100},
+    {"TXTNAME", FieldType::String, 100},
+    {"MSTNAME", FieldType::String, 100},
+    {"FLANGERADIUS", FieldType::String, 100},
+    {"FLANGEHEIGHT", FieldType::String, 100},
+    {"i2", FieldType::String, 100},
+    {"j2", FieldType::String, 100},
+    {"k2", FieldType::String, 100},
     {"RECORDTYPE", FieldType::Integer, 0},
 }};
 
@@ -35,12 +49,16 @@ namespace {
 // The TYPE texts that rows hold most: the 29 keywords, the same with "-C", then the empty text and
 // the TYPE of a text-block line whose first value is empty.
 constexpr std::array<std::string_view, 60> KeywordTypes = {
-    "PT",    "BPT",   "LN",    "CIR",   "SLT",   "HEX",   "ELL",   "UDF",    "PLN",   "CYL",   "SPH",   "CON",
-    "ANG",   "DIST",  "WIN",   "SEC",   "TXT",   "VER",   "OPR",   "MST",    "SET",   "END",   "TOL",   "TG",
-    "RSY",   "ALG",   "RFT",   "RPT",   "LTT",   "PT-C",  "BPT-C", "LN-C",   "CIR-C", "SLT-C", "HEX-C", "ELL-C",
-    "UDF-C", "PLN-C", "CYL-C", "SPH-C", "CON-C", "ANG-C", "DIST-C", "WIN-C", "SEC-C", "TXT-C", "VER-C", "OPR-C",
-    "MST-C", "SET-C", "END-C", "TOL-C", "TG-C",  "RSY-C", "ALG-C", "RFT-C", "RPT-C", "LTT-C", "",
-    MeasurementTable::ContinuationType};
+    "PT",     "BPT",   "LN",    "CIR",   "SLT",   "HEX",
+    "ELL",    "UDF",   "PLN",   "CYL",   "SPH",   "CON",
+    "ANG",    "DIST",  "WIN",   "SEC",   "TXT",   "VER",
+    "OPR",    "MST",   "SET",   "END",   "TOL",   "TG",
+    "RSY",    "ALG",   "RFT",   "RPT",   "LTT",   "PT-C",
+    "BPT-C",  "LN-C",  "CIR-C", "SLT-C", "HEX-C", "ELL-C",
+    "UDF-C",  "PLN-C", "CYL-C", "SPH-C", "CON-C", "ANG-C",
+    "DIST-C", "WIN-C", "SEC-C", "TXT-C", "VER-C", "OPR-C",
+    "MST-C",  "SET-C", "END-C", "TOL-C", "TG-C",  "RSY-C",
+    "ALG-C",  "RFT-C", "RPT-C", "LTT-C", "",      MeasurementTable::ContinuationType};
 constexpr uint8_t EmptyType = 58;
 constexpr uint8_t ContinuationTypeCode = 59;
 constexpr uint8_t OtherType = KeywordTypes.size();
@@ -59,24 +77,23 @@ uint64_t GetVarint(const uint8_t*& p) {
     for (int shift = 0;; shift += 7) {
         const uint8_t b = *p++;
         v |= uint64_t(b & 0x7F) << shift;
-        if (!(b & 0x80))
-            return v;
+        if (!(b & 0x80)) return v;
     }
 }
 
 } // namespace
 
-int32_t RowView::RecordType() const { return table_->rows_.recordType[row_]; }
+int32_t RowView::RecordType() const {
+    return table_->rows_.recordType[row_];
+}
 
 std::string_view RowView::Text(int field) const {
-    if (field < MeasurementTable::TypeField || field > MeasurementTable::LastTextField)
-        return {};
+    if (field < MeasurementTable::TypeField || field > MeasurementTable::LastTextField) return {};
     const auto& rows = table_->rows_;
     if (field == MeasurementTable::TypeField && rows.typeCode[row_] != OtherType)
         return KeywordTypes[rows.typeCode[row_]];
     const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
-    if (field > *p++)
-        return {};
+    if (field > *p++) return {};
     uint64_t pos = rows.lineStart[row_];
     uint64_t start = pos, length = 0;
     for (int k = MeasurementTable::TypeField; k <= field; ++k) {
@@ -91,12 +108,11 @@ std::string_view RowView::Text(int field) const {
 // Values follow SplitLine's rules: every value before a separator counts, even empty; a blank
 // remainder after the last one does not; only the first 27 are kept.
 class MeasurementTable::RowBuilder {
-public:
+  public:
     RowBuilder(MeasurementTable::Rows& rows, const char* text) : rows_(rows), text_(text) {}
 
     void Separator(size_t at) {
-        if (count_ == values_.size())
-            return; // the rest of the line is not stored
+        if (count_ == values_.size()) return; // the rest of the line is not stored
         values_[count_++] = Trim({text_ + valueStart_, at - valueStart_});
         valueStart_ = at + 1;
     }
@@ -116,7 +132,7 @@ public:
             EndLine(size);
     }
 
-private:
+  private:
     void EndLine(size_t at);
 
     MeasurementTable::Rows& rows_;
@@ -141,8 +157,8 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
     const bool continuation = recordType == TextRecordType && first.empty();
     uint8_t typeCode = continuation ? ContinuationTypeCode : first.empty() ? EmptyType : OtherType;
     if (!inTextBlock && recordType >= 0)
-        typeCode = static_cast<uint8_t>(first.size() == ElementNames[size_t(recordType)].size() ? recordType
-                                                                                            : recordType + 29);
+        typeCode = static_cast<uint8_t>(
+            first.size() == ElementNames[size_t(recordType)].size() ? recordType : recordType + 29);
     rows_.typeCode.push_back(typeCode);
     rows_.lineStart.push_back(lineStart_);
     rows_.cellStart.push_back(rows_.cells.size());
@@ -210,8 +226,7 @@ void MeasurementTable::EmptyDataSet() {
 }
 
 bool MeasurementTable::Matches(std::string_view type) const {
-    if (type.empty())
-        return false;
+    if (type.empty()) return false;
     if (filter_.size() >= 2 && filter_.back() == '*')
         return type.starts_with(std::string_view(filter_).substr(0, filter_.size() - 1));
     return type == filter_;
@@ -225,8 +240,7 @@ void MeasurementTable::SetFilter(std::string_view text) {
 
 void MeasurementTable::RebuildView() {
     shown_.clear();
-    if (!Filtered())
-        return;
+    if (!Filtered()) return;
     std::array<bool, KeywordTypes.size()> keywordMatches{};
     for (size_t code = 0; code < KeywordTypes.size(); ++code)
         keywordMatches[code] = Matches(KeywordTypes[code]);
@@ -245,16 +259,14 @@ std::array<size_t, 30> MeasurementTable::RecordTypeCounts() const {
 }
 
 bool MeasurementTable::Locate(int32_t rowNo) {
-    if (rowNo < 1 || size_t(rowNo) > rowCount())
-        return false;
+    if (rowNo < 1 || size_t(rowNo) > rowCount()) return false;
     const auto row = static_cast<uint32_t>(rowNo - 1);
     if (!Filtered()) {
         recNo_ = row;
         return true;
     }
     const auto it = std::lower_bound(shown_.begin(), shown_.end(), row);
-    if (it == shown_.end() || *it != row)
-        return false;
+    if (it == shown_.end() || *it != row) return false;
     recNo_ = static_cast<size_t>(it - shown_.begin());
     return true;
 }

@@ -22,7 +22,7 @@ class MeasurementTable;
 
 // One row of the table, as the grid and the paint rule read it.
 class RowView {
-public:
+  public:
     RowView(const MeasurementTable& table, size_t row) : table_(&table), row_(row) {}
     int32_t RowNo() const { return static_cast<int32_t>(row_ + 1); }
     int32_t RecordType() const;
@@ -30,7 +30,7 @@ public:
     // 100 bytes. Unassigned and empty read alike. Other field indexes read as empty.
     std::string_view Text(int field) const;
 
-private:
+  private:
     const MeasurementTable* table_;
     size_t row_;
 };
@@ -39,7 +39,7 @@ private:
 // The decoded file stays in memory as the one arena the values point into; a row costs two
 // offsets, its record type and a few bytes of value positions.
 class MeasurementTable {
-public:
+  public:
     static constexpr int FieldCount = 29;
     static constexpr int RowNoField = 0;
     static constexpr int TypeField = 1;
@@ -84,7 +84,7 @@ public:
     // Makes the shown row with that ROWNO current; false when it is not shown.
     bool Locate(int32_t rowNo);
 
-private:
+  private:
     friend class RowView;
     struct Rows {
         ByteBuffer text;

@@ -28,11 +28,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
 } // namespace
 
 char UnicodeToWindows1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<char>(cp);
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
     for (size_t i = 0; i < HighControls.size(); ++i)
-        if (HighControls[i] == cp)
-            return static_cast<char>(0x80 + i);
+        if (HighControls[i] == cp) return static_cast<char>(0x80 + i);
     return AnsiSubstitute;
 }
 
@@ -44,8 +42,7 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos) {
     constexpr char32_t Replacement = 0xFFFD;
     const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byteAt(pos++);
-    if (lead < 0x80)
-        return lead;
+    if (lead < 0x80) return lead;
     int trail;
     char32_t cp;
     unsigned char lo = 0x80, hi = 0xBF; // allowed range of the first continuation byte
@@ -70,11 +67,9 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos) {
         return Replacement;
     }
     for (int n = 0; n < trail; ++n) {
-        if (pos >= text.size())
-            return Replacement;
+        if (pos >= text.size()) return Replacement;
         const unsigned char b = byteAt(pos);
-        if (b < lo || b > hi)
-            return Replacement;
+        if (b < lo || b > hi) return Replacement;
         lo = 0x80;
         hi = 0xBF;
         cp = (cp << 6) | (b & 0x3F);

@@ -332,7 +332,8 @@ void TestSettings::corruptStore_data() {
     const QByteArray extra = "[Extra]\nkeep=1\n";
     QTest::newRow("binary junk") << extra + junk << DesignSize << QStringList();
     QTest::newRow("junk around good values")
-        << "\x01\xff\xfe garbage\n[Window]\nWidth=600\nHeight=400\n\x7f\x80=\n" + extra + "[RecentFiles]\n0=/a.csv\n"
+        << "\x01\xff\xfe garbage\n[Window]\nWidth=600\nHeight=400\n\x7f\x80=\n" + extra +
+               "[RecentFiles]\n0=/a.csv\n"
         << QSize(600, 400) << QStringList{"/a.csv"};
     QTest::newRow("huge numbers")
         << "[Window]\nWidth=99999999999999999999999\nHeight=-99999999999999999999\nLeft=1e308\n" + extra

@@ -26,12 +26,11 @@ QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& b
     return f.fileName();
 }
 
-
 } // namespace
 
 class TestCliDump : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void workedExample();
     void golden_data();
     void golden();
@@ -45,8 +44,8 @@ private slots:
 
 void TestCliDump::workedExample() {
     QTemporaryDir dir;
-    const QString path = Write(dir, "r.csv",
-                               "PT,P1,10.0,20.0,5.0\r\nTXT,T1,,,,,,,,1\r\n,second remark\r\n\r\npt,P2\r\n");
+    const QString path =
+        Write(dir, "r.csv", "PT,P1,10.0,20.0,5.0\r\nTXT,T1,,,,,,,,1\r\n,second remark\r\n\r\npt,P2\r\n");
     const Result r = Cli({"dump", path});
     QCOMPARE(r.exitCode, 0);
     const QList<QByteArray> lines = r.out.split('\n');
@@ -91,7 +90,9 @@ void TestCliDump::filter() {
 
 void TestCliDump::escapes() {
     QTemporaryDir dir;
-    const QString path = Write(dir, "e.csv", "PT,a\\b,c\td,e\x01" "f,\x81\xE4\x80");
+    const QString path = Write(dir, "e.csv",
+                               "PT,a\\b,c\td,e\x01"
+                               "f,\x81\xE4\x80");
     const Result r = Cli({"dump", path});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.startsWith("1\t0\tPT\ta\\\\b\tc\\td\te\\x01f\t\xC2\x81\xC3\xA4\xE2\x82\xAC\t"));
@@ -104,7 +105,10 @@ void TestCliDump::failures_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("no such file") << QString() << QByteArray() << 2 << QString();
     QTest::newRow("folder is no file") << QString(".") << QByteArray() << 2 << QString();
-    QTest::newRow("utf-16 single byte") << QString("u.csv") << QByteArray("\xFF\xFE" "A") << 1
+    QTest::newRow("utf-16 single byte") << QString("u.csv")
+                                        << QByteArray("\xFF\xFE"
+                                                      "A")
+                                        << 1
                                         << QString::fromUtf8("Keine Zuordnung für Unicode-Zeichen in der "
                                                              "Multibyte-Zielcodeseite vorhanden\n");
 }
@@ -122,8 +126,7 @@ void TestCliDump::failures() {
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err.count('\n'), 1);
-    if (!message.isEmpty())
-        QCOMPARE(QString::fromUtf8(r.err), message);
+    if (!message.isEmpty()) QCOMPARE(QString::fromUtf8(r.err), message);
 }
 
 void TestCliDump::stats() {

@@ -7,9 +7,9 @@ namespace {
 
 using Text = std::u32string;
 
-const char* const Keywords[29] = {"PT",  "BPT", "LN",  "CIR", "SLT", "HEX", "ELL", "UDF", "PLN", "CYL",
+const char* const Keywords[29] = {"PT",  "BPT", "LN",  "CIR",  "SLT", "HEX", "ELL", "UDF", "PLN", "CYL",
                                   "SPH", "CON", "ANG", "DIST", "WIN", "SEC", "TXT", "VER", "OPR", "MST",
-                                  "SET", "END", "TOL", "TG",  "RSY", "ALG", "RFT", "RPT", "LTT"};
+                                  "SET", "END", "TOL", "TG",   "RSY", "ALG", "RFT", "RPT", "LTT"};
 
 Text Ascii(const char* s) {
     Text t;
@@ -22,15 +22,28 @@ Text Ascii(const char* s) {
 bool Lead(unsigned char b, int& more, unsigned char& lo, unsigned char& hi) {
     lo = 0x80;
     hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) more = 1;
-    else if (b == 0xE0) { more = 2; lo = 0xA0; }
-    else if (b >= 0xE1 && b <= 0xEC) more = 2;
-    else if (b == 0xED) { more = 2; hi = 0x9F; }
-    else if (b >= 0xEE && b <= 0xEF) more = 2;
-    else if (b == 0xF0) { more = 3; lo = 0x90; }
-    else if (b >= 0xF1 && b <= 0xF3) more = 3;
-    else if (b == 0xF4) { more = 3; hi = 0x8F; }
-    else return false;
+    if (b >= 0xC2 && b <= 0xDF)
+        more = 1;
+    else if (b == 0xE0) {
+        more = 2;
+        lo = 0xA0;
+    } else if (b >= 0xE1 && b <= 0xEC)
+        more = 2;
+    else if (b == 0xED) {
+        more = 2;
+        hi = 0x9F;
+    } else if (b >= 0xEE && b <= 0xEF)
+        more = 2;
+    else if (b == 0xF0) {
+        more = 3;
+        lo = 0x90;
+    } else if (b >= 0xF1 && b <= 0xF3)
+        more = 3;
+    else if (b == 0xF4) {
+        more = 3;
+        hi = 0x8F;
+    } else
+        return false;
     return true;
 }
 
@@ -56,8 +69,7 @@ Text DecodeUtf8(const std::string& s, size_t from) {
         int got = 0;
         while (got < more && j < s.size()) {
             const auto c = static_cast<unsigned char>(s[j]);
-            if (c < (got == 0 ? lo : 0x80) || c > (got == 0 ? hi : 0xBF))
-                break;
+            if (c < (got == 0 ? lo : 0x80) || c > (got == 0 ? hi : 0xBF)) break;
             cp = (cp << 6) | (c & 0x3F);
             ++j;
             ++got;
@@ -69,8 +81,7 @@ Text DecodeUtf8(const std::string& s, size_t from) {
 }
 
 Text DecodeUtf16(const std::string& s, bool little) {
-    if (s.size() == 3)
-        throw std::runtime_error("no mapping");
+    if (s.size() == 3) throw std::runtime_error("no mapping");
     std::vector<char32_t> units;
     for (size_t i = 2; i + 1 < s.size(); i += 2) {
         const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
@@ -79,7 +90,8 @@ Text DecodeUtf16(const std::string& s, bool little) {
     Text out;
     for (size_t i = 0; i < units.size(); ++i) {
         const char32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
             out += 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         } else {
@@ -130,8 +142,7 @@ std::vector<Text> Split(Text line) {
     std::vector<Text> values;
     for (size_t at; (at = line.find(U',')) != Text::npos; line = line.substr(at + 1))
         values.push_back(Trim(line.substr(0, at)));
-    if (!Trim(line).empty())
-        values.push_back(Trim(line));
+    if (!Trim(line).empty()) values.push_back(Trim(line));
     return values;
 }
 
@@ -141,11 +152,9 @@ int Classify(Text text, int& pending) {
         return 16;
     }
     const size_t at = text.find(U"-C");
-    if (at != Text::npos && at == text.size() - 2)
-        text.resize(at);
+    if (at != Text::npos && at == text.size() - 2) text.resize(at);
     for (int i = 0; i < 29; ++i)
-        if (text == Ascii(Keywords[i]))
-            return i;
+        if (text == Ascii(Keywords[i])) return i;
     return -1;
 }
 
@@ -153,8 +162,7 @@ int Classify(Text text, int& pending) {
 int Count(const Text& t) {
     size_t i = 0;
     bool neg = false;
-    if (i < t.size() && (t[i] == U'-' || t[i] == U'+'))
-        neg = t[i++] == U'-';
+    if (i < t.size() && (t[i] == U'-' || t[i] == U'+')) neg = t[i++] == U'-';
     int base = 10;
     if (i < t.size() && (t[i] == U'$' || t[i] == U'x' || t[i] == U'X')) {
         base = 16;
@@ -163,18 +171,15 @@ int Count(const Text& t) {
         base = 16;
         i += 2;
     }
-    if (i == t.size())
-        return 0;
+    if (i == t.size()) return 0;
     long long v = 0;
     for (; i < t.size(); ++i) {
         const Text digits = base == 10 ? U"0123456789" : U"0123456789abcdef";
         const char32_t c = (base == 16 && t[i] >= U'A' && t[i] <= U'F') ? t[i] + 32 : t[i];
         const size_t d = digits.find(c);
-        if (d == Text::npos)
-            return 0;
+        if (d == Text::npos) return 0;
         v = v * base + static_cast<long long>(d);
-        if (v > (base == 16 ? 0xFFFFFFFFLL : neg ? 2147483648LL : 2147483647LL))
-            return 0;
+        if (v > (base == 16 ? 0xFFFFFFFFLL : neg ? 2147483648LL : 2147483647LL)) return 0;
     }
     return int(static_cast<unsigned>(neg ? -v : v));
 }
@@ -191,8 +196,7 @@ std::vector<Row> Load(const std::string& bytes) {
         text = DecodeUtf16(bytes, false);
     else
         text = DecodeAnsi(bytes);
-    if (const size_t nul = text.find(char32_t(0)); nul != Text::npos)
-        text.resize(nul);
+    if (const size_t nul = text.find(char32_t(0)); nul != Text::npos) text.resize(nul);
 
     std::vector<Text> lines;
     Text current;
@@ -200,14 +204,12 @@ std::vector<Row> Load(const std::string& bytes) {
         if (text[i] == U'\r' || text[i] == U'\n') {
             lines.push_back(current);
             current.clear();
-            if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n')
-                ++i;
+            if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
         } else {
             current += text[i];
         }
     }
-    if (!current.empty())
-        lines.push_back(current);
+    if (!current.empty()) lines.push_back(current);
 
     std::vector<Row> rows;
     int pending = 0;
@@ -219,10 +221,8 @@ std::vector<Row> Load(const std::string& bytes) {
         row.recordType = Classify(first, pending);
         for (size_t v = 0; v < values.size() && v < 27; ++v)
             row.values[v] = ToAnsi(values[v]).substr(0, 100);
-        if (row.recordType == 16 && row.values[0].empty())
-            row.values[0] = "  ";
-        if (first == U"TXT")
-            pending = values.size() >= 10 ? Count(values[9]) : 0;
+        if (row.recordType == 16 && row.values[0].empty()) row.values[0] = "  ";
+        if (first == U"TXT") pending = values.size() >= 10 ? Count(values[9]) : 0;
         rows.push_back(row);
     }
     return rows;

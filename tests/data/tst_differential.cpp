@@ -5,13 +5,12 @@
 #include "ReferenceLoader.h"
 
 #include <QTest>
-
 #include <random>
 
 namespace {
 
 class Generator {
-public:
+  public:
     explicit Generator(uint64_t seed) : rng_(seed) {}
 
     std::string File() {
@@ -20,28 +19,25 @@ public:
         for (int n = 0; n < lines; ++n) {
             text += Line();
             static const char32_t* breaks[] = {U"\r\n", U"\r", U"\n", U"\n\r"};
-            if (n + 1 < lines || Pick(2))
-                text += breaks[Pick(Pick(5) ? 1 : 4)];
+            if (n + 1 < lines || Pick(2)) text += breaks[Pick(Pick(5) ? 1 : 4)];
         }
-        if (Pick(12) == 0)
-            text.insert(text.begin() + Pick(int(text.size()) + 1), char32_t(0));
+        if (Pick(12) == 0) text.insert(text.begin() + Pick(int(text.size()) + 1), char32_t(0));
         return Encode(text);
     }
 
-private:
+  private:
     int Pick(int n) { return n <= 0 ? 0 : int(rng_() % uint64_t(n)); }
 
     std::u32string Value() {
-        static const char32_t* samples[] = {U"PT",  U"CIR-C", U"TXT",   U"TXT-C",  U"TOL",  U"PT-C-C", U"-C",
-                                            U"12.5", U"$1F",  U"-3",    U"0x2",    U"2",    U"3",      U"x",
-                                            U" P1 ", U"\t",   U"\u00e4", U"\u20ac", U"\u4e00", U"\U0001F600",
-                                            U"\u0081", U"a\\b", U"\u0001", U"\u00a0"};
+        static const char32_t* samples[] = {
+            U"PT",     U"CIR-C",  U"TXT",    U"TXT-C",      U"TOL",    U"PT-C-C", U"-C",     U"12.5",
+            U"$1F",    U"-3",     U"0x2",    U"2",          U"3",      U"x",      U" P1 ",   U"\t",
+            U"\u00e4", U"\u20ac", U"\u4e00", U"\U0001F600", U"\u0081", U"a\\b",   U"\u0001", U"\u00a0"};
         std::u32string v;
         const int parts = Pick(4);
         for (int i = 0; i < parts; ++i)
             v += samples[Pick(int(std::size(samples)))];
-        if (Pick(30) == 0)
-            v += std::u32string(95 + Pick(20), U'\u00e9');
+        if (Pick(30) == 0) v += std::u32string(95 + Pick(20), U'\u00e9');
         return v;
     }
 
@@ -57,8 +53,7 @@ private:
         }
         const int values = Pick(Pick(6) ? 8 : 32);
         for (int i = 0; i < values; ++i) {
-            if (i)
-                line += U',';
+            if (i) line += U',';
             line += Value();
         }
         return line;
@@ -75,12 +70,22 @@ private:
         if (kind <= 3) {
             out = kind == 2 ? "\xEF\xBB\xBF" : "";
             for (char32_t c : text) {
-                if (Pick(60) == 0)
-                    out += char(0x80 + Pick(128)); // malformed
-                if (c < 0x80) out += char(c);
-                else if (c < 0x800) { out += char(0xC0 | (c >> 6)); out += char(0x80 | (c & 0x3F)); }
-                else if (c < 0x10000) { out += char(0xE0 | (c >> 12)); out += char(0x80 | ((c >> 6) & 0x3F)); out += char(0x80 | (c & 0x3F)); }
-                else { out += char(0xF0 | (c >> 18)); out += char(0x80 | ((c >> 12) & 0x3F)); out += char(0x80 | ((c >> 6) & 0x3F)); out += char(0x80 | (c & 0x3F)); }
+                if (Pick(60) == 0) out += char(0x80 + Pick(128)); // malformed
+                if (c < 0x80)
+                    out += char(c);
+                else if (c < 0x800) {
+                    out += char(0xC0 | (c >> 6));
+                    out += char(0x80 | (c & 0x3F));
+                } else if (c < 0x10000) {
+                    out += char(0xE0 | (c >> 12));
+                    out += char(0x80 | ((c >> 6) & 0x3F));
+                    out += char(0x80 | (c & 0x3F));
+                } else {
+                    out += char(0xF0 | (c >> 18));
+                    out += char(0x80 | ((c >> 12) & 0x3F));
+                    out += char(0x80 | ((c >> 6) & 0x3F));
+                    out += char(0x80 | (c & 0x3F));
+                }
             }
             return out;
         }
@@ -99,21 +104,22 @@ private:
                 unit(c);
             }
         }
-        if (Pick(5) == 0)
-            out += char(Pick(256)); // odd last byte
+        if (Pick(5) == 0) out += char(Pick(256)); // odd last byte
         return out;
     }
 
     std::mt19937_64 rng_;
 };
 
-QString Describe(const std::string& bytes) { return QString::fromLatin1(QByteArray::fromStdString(bytes).toHex(' ')); }
+QString Describe(const std::string& bytes) {
+    return QString::fromLatin1(QByteArray::fromStdString(bytes).toHex(' '));
+}
 
 } // namespace
 
 class TestDifferential : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void fastLoaderMatchesReference();
 };
 
@@ -136,10 +142,8 @@ void TestDifferential::fastLoaderMatchesReference() {
         } catch (const kiv::LoadError&) {
             fastFailed = true;
         }
-        if (fastFailed != referenceFailed)
-            QFAIL(qPrintable(Describe(bytes)));
-        if (fastFailed)
-            continue;
+        if (fastFailed != referenceFailed) QFAIL(qPrintable(Describe(bytes)));
+        if (fastFailed) continue;
         // Messages are built only on a mismatch: describing the file for every value would dominate.
         if (table.TotalRowCount() != expected.size())
             QFAIL(qPrintable(QString("file %1 row count: %2").arg(f).arg(Describe(bytes))));
@@ -149,8 +153,11 @@ void TestDifferential::fastLoaderMatchesReference() {
                 QFAIL(qPrintable(QString("file %1 row %2: %3").arg(f).arg(r).arg(Describe(bytes))));
             for (int v = 0; v < 27; ++v)
                 if (row.Text(v + 1) != expected[r].values[size_t(v)])
-                    QFAIL(qPrintable(
-                        QString("file %1 row %2 value %3: %4").arg(f).arg(r).arg(v + 1).arg(Describe(bytes))));
+                    QFAIL(qPrintable(QString("file %1 row %2 value %3: %4")
+                                         .arg(f)
+                                         .arg(r)
+                                         .arg(v + 1)
+                                         .arg(Describe(bytes))));
         }
     }
 }

@@ -6,7 +6,7 @@ using namespace kiv;
 
 class TestElementTypes : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void classify_data();
     void classify();
     void textBlockCountsDown();
@@ -92,7 +92,8 @@ void TestElementTypes::featurePredicate() {
     QFETCH(QByteArray, text);
     QFETCH(bool, isNull);
     QFETCH(bool, expected);
-    const FieldValue value = isNull ? FieldValue() : FieldValue(std::string_view(text.constData(), text.size()));
+    const FieldValue value =
+        isNull ? FieldValue() : FieldValue(std::string_view(text.constData(), text.size()));
     QCOMPARE(IsFeatureType(value), expected);
 }
 
@@ -112,7 +113,8 @@ void TestElementTypes::tolerancePredicate() {
     QFETCH(QByteArray, text);
     QFETCH(bool, isNull);
     QFETCH(bool, expected);
-    const FieldValue value = isNull ? FieldValue() : FieldValue(std::string_view(text.constData(), text.size()));
+    const FieldValue value =
+        isNull ? FieldValue() : FieldValue(std::string_view(text.constData(), text.size()));
     QCOMPARE(IsToleranceType(value), expected);
 }
 

@@ -3,14 +3,13 @@
 #include "MeasurementTable.h"
 
 #include <QTest>
-
 #include <random>
 
 using namespace kiv;
 
 class TestHugeFiles : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void singleLineOf50MB();
     void fiveMillionEmptyLines();
     void randomBytes();

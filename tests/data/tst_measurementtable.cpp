@@ -43,7 +43,7 @@ const QByteArray WorkedExample = "PT,P1,10.0,20.0,5.0\r\n"
 
 class TestMeasurementTable : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void schema();
     void workedExample();
     void load_data();
@@ -63,9 +63,10 @@ void TestMeasurementTable::schema() {
     QStringList names;
     for (const auto& def : MeasurementTable::FieldDefs)
         names << QString::fromLatin1(def.name.data(), qsizetype(def.name.size()));
-    QCOMPARE(names.join(','), QString("ROWNO,TYPE,FEATNAME,X,Y,Z,i,j,k,ATTR1,VAR1,VAR2,i1,j1,k1,ORIENT,TOLNAME,"
-                                      "LAYER,THICK,ZGS,RAD,TXTNAME,MSTNAME,FLANGERADIUS,FLANGEHEIGHT,i2,j2,k2,"
-                                      "RECORDTYPE"));
+    QCOMPARE(names.join(','),
+             QString("ROWNO,TYPE,FEATNAME,X,Y,Z,i,j,k,ATTR1,VAR1,VAR2,i1,j1,k1,ORIENT,TOLNAME,"
+                     "LAYER,THICK,ZGS,RAD,TXTNAME,MSTNAME,FLANGERADIUS,FLANGEHEIGHT,i2,j2,k2,"
+                     "RECORDTYPE"));
     QCOMPARE(MeasurementTable::FieldDefs[0].type, FieldType::Integer);
     QCOMPARE(MeasurementTable::FieldDefs[28].type, FieldType::Integer);
     for (int f = 1; f <= 27; ++f) {
@@ -103,21 +104,28 @@ void TestMeasurementTable::load_data() {
     QTest::newRow("28 values keep type")
         << QByteArray("SLT,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27")
         << QStringList{"1|4|SLT|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|26"};
-    QTest::newRow("nine values announce nothing") << QByteArray("TXT,,,,,,,,x\nPT") << QStringList{"1|16|TXT||||||||x", "2|0|PT"};
+    QTest::newRow("nine values announce nothing")
+        << QByteArray("TXT,,,,,,,,x\nPT") << QStringList{"1|16|TXT||||||||x", "2|0|PT"};
     QTest::newRow("empty count") << QByteArray("TXT,,,,,,,,,\nPT") << QStringList{"1|16|TXT", "2|0|PT"};
-    QTest::newRow("non-numeric count") << QByteArray("TXT,,,,,,,,,two\nPT") << QStringList{"1|16|TXT|||||||||two", "2|0|PT"};
-    QTest::newRow("negative count") << QByteArray("TXT,,,,,,,,,-3\nPT") << QStringList{"1|16|TXT|||||||||-3", "2|0|PT"};
-    QTest::newRow("decimal count") << QByteArray("TXT,,,,,,,,,1.0\nPT") << QStringList{"1|16|TXT|||||||||1.0", "2|0|PT"};
+    QTest::newRow("non-numeric count")
+        << QByteArray("TXT,,,,,,,,,two\nPT") << QStringList{"1|16|TXT|||||||||two", "2|0|PT"};
+    QTest::newRow("negative count") << QByteArray("TXT,,,,,,,,,-3\nPT")
+                                    << QStringList{"1|16|TXT|||||||||-3", "2|0|PT"};
+    QTest::newRow("decimal count") << QByteArray("TXT,,,,,,,,,1.0\nPT")
+                                   << QStringList{"1|16|TXT|||||||||1.0", "2|0|PT"};
     QTest::newRow("hex count") << QByteArray("TXT,,,,,,,,,$2\nPT\nCIR\nPLN")
                                << QStringList{"1|16|TXT|||||||||$2", "2|16|PT", "3|16|CIR", "4|8|PLN"};
-    QTest::newRow("TXT-C announces nothing") << QByteArray("TXT-C,,,,,,,,,2\nPT") << QStringList{"1|16|TXT-C|||||||||2", "2|0|PT"};
-    QTest::newRow("lower-case txt announces nothing") << QByteArray("txt,,,,,,,,,2\nPT") << QStringList{"1|-1|txt|||||||||2", "2|0|PT"};
+    QTest::newRow("TXT-C announces nothing")
+        << QByteArray("TXT-C,,,,,,,,,2\nPT") << QStringList{"1|16|TXT-C|||||||||2", "2|0|PT"};
+    QTest::newRow("lower-case txt announces nothing")
+        << QByteArray("txt,,,,,,,,,2\nPT") << QStringList{"1|-1|txt|||||||||2", "2|0|PT"};
     QTest::newRow("nested TXT replaces the count")
         << QByteArray("TXT,,,,,,,,,5\na\nTXT,,,,,,,,,1\nb\nPT\nc")
         << QStringList{"1|16|TXT|||||||||5", "2|16|a", "3|16|TXT|||||||||1", "4|16|b", "5|0|PT", "6|-1|c"};
     QTest::newRow("continuation with a keyword keeps it")
         << QByteArray("TXT,,,,,,,,,1\nCIR-C,C1") << QStringList{"1|16|TXT|||||||||1", "2|16|CIR-C|C1"};
-    QTest::newRow("count beyond the file") << QByteArray("TXT,,,,,,,,,100\nx") << QStringList{"1|16|TXT|||||||||100", "2|16|x"};
+    QTest::newRow("count beyond the file")
+        << QByteArray("TXT,,,,,,,,,100\nx") << QStringList{"1|16|TXT|||||||||100", "2|16|x"};
     QTest::newRow("separators only") << QByteArray(",,,\n,") << QStringList{"1|-1", "2|-1"};
     QTest::newRow("inner tab kept") << QByteArray("PT,a\tb") << QStringList{"1|0|PT|a\tb"};
 }
@@ -169,7 +177,8 @@ void TestMeasurementTable::failedLoadKeepsRows() {
     MeasurementTable table;
     Load(table, WorkedExample);
     const QStringList before = Shown(table);
-    QVERIFY_THROWS_EXCEPTION(LoadError, Load(table, QByteArray("\xFF\xFE" "A")));
+    QVERIFY_THROWS_EXCEPTION(LoadError, Load(table, QByteArray("\xFF\xFE"
+                                                               "A")));
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(LoadError, table.LoadFromFile(dir.filePath("gone.csv").toStdString()));
     QCOMPARE(Shown(table), before);

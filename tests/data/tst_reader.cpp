@@ -15,9 +15,8 @@ QStringList LinesOf(const QByteArray& bytes) {
     ByteBuffer buffer(std::string_view(bytes.constData(), bytes.size()));
     DecodeToWindows1252(buffer);
     QStringList lines;
-    ForEachLine(buffer.view(), [&](std::string_view line) {
-        lines << QString::fromStdString(Windows1252ToUtf8(line));
-    });
+    ForEachLine(buffer.view(),
+                [&](std::string_view line) { lines << QString::fromStdString(Windows1252ToUtf8(line)); });
     return lines;
 }
 
@@ -25,7 +24,8 @@ QByteArray Utf16(const QString& text, bool littleEndian) {
     QByteArray out = littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
     for (QChar c : text) {
         const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
-        out += littleEndian ? QByteArray{&lo, 1} + QByteArray{&hi, 1} : QByteArray{&hi, 1} + QByteArray{&lo, 1};
+        out +=
+            littleEndian ? QByteArray{&lo, 1} + QByteArray{&hi, 1} : QByteArray{&hi, 1} + QByteArray{&lo, 1};
     }
     return out;
 }
@@ -41,7 +41,7 @@ QStringList ToList(const DynStringArray& values) {
 
 class TestReader : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void lines_data();
     void lines();
     void utf16SingleByteFails();
@@ -76,22 +76,38 @@ void TestReader::lines_data() {
     QTest::newRow("ascii without mark") << QByteArray("PT,P1\r\n") << QStringList{"PT,P1"};
     QTest::newRow("utf-8 bytes without mark are 8-bit")
         << QByteArray("\xC3\xA4") << QStringList{QString::fromUtf8("\xC3\x83\xC2\xA4")};
-    QTest::newRow("utf-8 umlaut") << QByteArray("\xEF\xBB\xBF\xC3\xA4") << QStringList{QString::fromUtf8("\xC3\xA4")};
-    QTest::newRow("utf-8 euro") << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC") << QStringList{QString::fromUtf8("\xE2\x82\xAC")};
-    QTest::newRow("utf-8 outside code page") << QByteArray("\xEF\xBB\xBFx\xE4\xB8\x80y") << QStringList{"x?y"};
+    QTest::newRow("utf-8 umlaut") << QByteArray("\xEF\xBB\xBF\xC3\xA4")
+                                  << QStringList{QString::fromUtf8("\xC3\xA4")};
+    QTest::newRow("utf-8 euro") << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC")
+                                << QStringList{QString::fromUtf8("\xE2\x82\xAC")};
+    QTest::newRow("utf-8 outside code page")
+        << QByteArray("\xEF\xBB\xBFx\xE4\xB8\x80y") << QStringList{"x?y"};
     QTest::newRow("utf-8 four bytes") << QByteArray("\xEF\xBB\xBF\xF0\x9F\x98\x80") << QStringList{"?"};
-    QTest::newRow("utf-8 malformed lead") << QByteArray("\xEF\xBB\xBF" "a\xFF" "b") << QStringList{"a?b"};
-    QTest::newRow("utf-8 truncated sequence") << QByteArray("\xEF\xBB\xBF" "a\xE2\x82" "b") << QStringList{"a?b"};
-    QTest::newRow("utf-8 truncated before break") << QByteArray("\xEF\xBB\xBF" "a\xE2\nb") << QStringList{"a?", "b"};
+    QTest::newRow("utf-8 malformed lead") << QByteArray("\xEF\xBB\xBF"
+                                                        "a\xFF"
+                                                        "b")
+                                          << QStringList{"a?b"};
+    QTest::newRow("utf-8 truncated sequence") << QByteArray("\xEF\xBB\xBF"
+                                                            "a\xE2\x82"
+                                                            "b")
+                                              << QStringList{"a?b"};
+    QTest::newRow("utf-8 truncated before break") << QByteArray("\xEF\xBB\xBF"
+                                                                "a\xE2\nb")
+                                                  << QStringList{"a?", "b"};
     QTest::newRow("utf-8 overlong") << QByteArray("\xEF\xBB\xBF\xC0\xAF") << QStringList{"??"};
     QTest::newRow("utf-16 le") << Utf16("PT,P1\r\nCIR", true) << QStringList{"PT,P1", "CIR"};
     QTest::newRow("utf-16 be") << Utf16("PT,P1\nCIR", false) << QStringList{"PT,P1", "CIR"};
     QTest::newRow("utf-16 odd last byte") << Utf16("AB", true) + 'C' << QStringList{"AB"};
     QTest::newRow("utf-16 nul") << Utf16(QString("A") + QChar(0) + "B", true) << QStringList{"A"};
-    QTest::newRow("utf-16 surrogate pair") << Utf16(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), true) << QStringList{"a?b"};
-    QTest::newRow("utf-16 lone surrogate") << Utf16(QString("a") + QChar(0xD800) + "b", true) << QStringList{"a?b"};
+    QTest::newRow("utf-16 surrogate pair") << Utf16(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                                                      "b"),
+                                                    true)
+                                           << QStringList{"a?b"};
+    QTest::newRow("utf-16 lone surrogate")
+        << Utf16(QString("a") + QChar(0xD800) + "b", true) << QStringList{"a?b"};
     QTest::newRow("utf-16 without mark is 8-bit") << QByteArray("P\0T\0", 4) << QStringList{"P"};
-    QTest::newRow("cp1252 high bytes") << QByteArray("\x80\xE4\x81") << QStringList{QString::fromUtf8("\xE2\x82\xAC\xC3\xA4\xC2\x81")};
+    QTest::newRow("cp1252 high bytes")
+        << QByteArray("\x80\xE4\x81") << QStringList{QString::fromUtf8("\xE2\x82\xAC\xC3\xA4\xC2\x81")};
 }
 
 void TestReader::lines() {
@@ -108,11 +124,15 @@ void TestReader::utf16SingleByteFails() {
             DecodeToWindows1252(buffer);
         } catch (const LoadError& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
-                     QString::fromUtf8("Keine Zuordnung für Unicode-Zeichen in der Multibyte-Zielcodeseite vorhanden"));
+                     QString::fromUtf8(
+                         "Keine Zuordnung für Unicode-Zeichen in der Multibyte-Zielcodeseite vorhanden"));
         }
     }
     // Three bytes after the mark: the odd one is ignored, no failure.
-    QCOMPARE(LinesOf(QByteArray("\xFF\xFE" "A\0B", 5)), QStringList{"A"});
+    QCOMPARE(LinesOf(QByteArray("\xFF\xFE"
+                                "A\0B",
+                                5)),
+             QStringList{"A"});
 }
 
 void TestReader::readMissingFileNamesPathAndCause() {
@@ -122,8 +142,9 @@ void TestReader::readMissingFileNamesPathAndCause() {
         ReadWholeFile(path.toStdString());
         QFAIL("no error for a missing file");
     } catch (const LoadError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QString::fromUtf8("Datei %1 kann nicht geöffnet werden. No such file or directory").arg(path));
+        QCOMPARE(
+            QString::fromUtf8(e.what()),
+            QString::fromUtf8("Datei %1 kann nicht geöffnet werden. No such file or directory").arg(path));
     }
     QVERIFY_THROWS_EXCEPTION(LoadError, ReadWholeFile(dir.path().toStdString()));
 }
@@ -154,9 +175,15 @@ void TestReader::splitLine_data() {
     QTest::newRow("comma alone") << QByteArray(",") << QStringList{""};
     QTest::newRow("two commas") << QByteArray(",,") << QStringList{"", ""};
     QTest::newRow("tab and blanks trimmed") << QByteArray("\tPT , P1") << QStringList{"PT", "P1"};
-    QTest::newRow("inner blank kept") << QByteArray("First remark, continued") << QStringList{"First remark", "continued"};
-    QTest::newRow("control chars trimmed") << QByteArray("\x01\x1F" "a\x20\x0B") << QStringList{"a"};
-    QTest::newRow("no-break space kept") << QByteArray("\xA0" "a") << QStringList{QString::fromLatin1("\xA0" "a")};
+    QTest::newRow("inner blank kept")
+        << QByteArray("First remark, continued") << QStringList{"First remark", "continued"};
+    QTest::newRow("control chars trimmed") << QByteArray("\x01\x1F"
+                                                         "a\x20\x0B")
+                                           << QStringList{"a"};
+    QTest::newRow("no-break space kept") << QByteArray("\xA0"
+                                                       "a")
+                                         << QStringList{QString::fromLatin1("\xA0"
+                                                                            "a")};
     QTest::newRow("quotes are plain") << QByteArray("\"a,b\"") << QStringList{"\"a", "b\""};
 }
 
@@ -216,9 +243,12 @@ void TestReader::windows1252_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("ansi");
     QTest::newRow("ascii") << QString("PT,1.5") << QByteArray("PT,1.5");
-    QTest::newRow("latin-1 range") << QString::fromUtf8("\xC3\xA4\xC3\x9F\xC2\xB0") << QByteArray("\xE4\xDF\xB0");
-    QTest::newRow("euro and dashes") << QString::fromUtf8("\xE2\x82\xAC\xE2\x80\x93\xE2\x80\x94") << QByteArray("\x80\x96\x97");
-    QTest::newRow("undefined bytes round-trip") << QString(QChar(0x81)) + QChar(0x9D) << QByteArray("\x81\x9D");
+    QTest::newRow("latin-1 range") << QString::fromUtf8("\xC3\xA4\xC3\x9F\xC2\xB0")
+                                   << QByteArray("\xE4\xDF\xB0");
+    QTest::newRow("euro and dashes") << QString::fromUtf8("\xE2\x82\xAC\xE2\x80\x93\xE2\x80\x94")
+                                     << QByteArray("\x80\x96\x97");
+    QTest::newRow("undefined bytes round-trip")
+        << QString(QChar(0x81)) + QChar(0x9D) << QByteArray("\x81\x9D");
     QTest::newRow("C1 control without slot") << QString(QChar(0x80)) << QByteArray("?");
     QTest::newRow("cjk") << QString::fromUtf8("\xE4\xB8\x80") << QByteArray("?");
     QTest::newRow("fullwidth comma is no separator") << QString(QChar(0xFF0C)) << QByteArray("?");
@@ -228,9 +258,11 @@ void TestReader::windows1252() {
     QFETCH(QString, text);
     QFETCH(QByteArray, ansi);
     const QByteArray utf8 = text.toUtf8();
-    QCOMPARE(QByteArray::fromStdString(Utf8ToWindows1252(std::string_view(utf8.constData(), utf8.size()))), ansi);
+    QCOMPARE(QByteArray::fromStdString(Utf8ToWindows1252(std::string_view(utf8.constData(), utf8.size()))),
+             ansi);
     if (!ansi.contains('?'))
-        QCOMPARE(QString::fromStdString(Windows1252ToUtf8(std::string_view(ansi.constData(), ansi.size()))), text);
+        QCOMPARE(QString::fromStdString(Windows1252ToUtf8(std::string_view(ansi.constData(), ansi.size()))),
+                 text);
 }
 
 QTEST_APPLESS_MAIN(TestReader)
