@@ -41,19 +41,4 @@ TextEncoding DetectEncoding(std::string_view bytes);
 // single byte after its mark.
 void DecodeToWindows1252(ByteBuffer& buffer);
 
-// Calls onLine for every line of the decoded text: CR LF, lone CR and lone LF break lines; a
-// break at the very end adds no empty line.
-template <typename OnLine> void ForEachLine(std::string_view text, OnLine&& onLine) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* lineEnd = p;
-        while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
-            ++lineEnd;
-        onLine(std::string_view(p, static_cast<size_t>(lineEnd - p)));
-        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ++lineEnd;
-        p = lineEnd + 1;
-    }
-}
-
 } // namespace kiv

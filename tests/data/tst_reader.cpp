@@ -1,5 +1,6 @@
 #include "LoadError.h"
 #include "MeasurementFile.h"
+#include "MeasurementTable.h"
 #include "SplitLine.h"
 #include "Windows1252.h"
 
@@ -10,13 +11,14 @@ using namespace kiv;
 
 namespace {
 
-// The decoded lines, each turned back into UTF-8 so that rows read naturally.
+// The lines as the loader cuts them, each turned back into UTF-8 so that rows read naturally. A NUL
+// separator never occurs in decoded text, so each row's first value is its whole (trimmed) line.
 QStringList LinesOf(const QByteArray& bytes) {
-    ByteBuffer buffer(std::string_view(bytes.constData(), bytes.size()));
-    DecodeToWindows1252(buffer);
+    MeasurementTable table;
+    table.LoadFromBytes(ByteBuffer(std::string_view(bytes.constData(), bytes.size())), '\0');
     QStringList lines;
-    ForEachLine(buffer.view(),
-                [&](std::string_view line) { lines << QString::fromStdString(Windows1252ToUtf8(line)); });
+    for (size_t row = 0; row < table.TotalRowCount(); ++row)
+        lines << QString::fromStdString(Windows1252ToUtf8(table.Row(row).Text(MeasurementTable::TypeField)));
     return lines;
 }
 
