@@ -1,23 +1,15 @@
 // Runs the real kivviewer-cli: its output and exit codes are what users script against.
+#include "CliRun.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Result {
-    int exitCode;
-    QByteArray out, err;
-};
+using Result = CliResult;
 
-Result Cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KIV_BIN_DIR "/kivviewer-cli"), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
+const auto Cli = [](const QStringList& args) { return RunCli(args); };
 
 QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     QFile f(dir.filePath(name));

@@ -1,5 +1,6 @@
+#include "CliRun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,14 +29,9 @@ class TestPaintCli : public QObject {
     }
 
     static Result Run(const QStringList& args) {
-        QProcess process;
-        process.start(QStringLiteral(KIV_BIN_DIR "/kivviewer-cli"), QStringList{"paint"} + args);
-        if (!process.waitForFinished(30000)) qFatal("kivviewer-cli did not finish");
-        Result result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        const CliResult run = RunCli(QStringList{"paint"} + args);
+        return {run.exitCode, QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts),
+                QString::fromUtf8(run.err)};
     }
 
   private slots:

@@ -1,29 +1,21 @@
 // kivviewer-cli version: what scripts read from it and its exit codes.
+#include "CliRun.h"
 #include "ElfBuilder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Result {
-    int exitCode;
-    QByteArray out, err;
-};
+using Result = CliResult;
 
 Result Cli(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return RunCli(args, program);
 }
-
 Result Cli(const QStringList& args) {
-    return Cli(QStringLiteral(KIV_BIN_DIR "/kivviewer-cli"), args);
+    return RunCli(args);
 }
 
 QString Write(const QTemporaryDir& dir, const QString& name, const std::vector<unsigned char>& bytes) {
