@@ -1,5 +1,7 @@
 #include "KivApplication.h"
 
+#include "HandlerEdge.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -15,6 +17,7 @@ KivApplication::ErrorBox& ErrorBoxSink() {
 } // namespace
 
 KivApplication::KivApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    HandlerEdge::SetReport(&KivApplication::HandleException);
     setOrganizationName("Yorn");
     setApplicationName("KivViewer");
     setApplicationDisplayName("Kiv Viewer");

@@ -203,20 +203,37 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator) 
     return rows;
 }
 
-void MeasurementTable::LoadFromFile(const std::string& path, char separator) {
-    LoadFromBytes(ReadWholeFile(path), separator);
+void MeasurementTable::LoadFromFile(const std::string& path, char separator, LoadProgress* progress) {
+    ThrowIfCancelled(progress);
+    ByteBuffer bytes = ReadWholeFile(path);
+    if (progress) {
+        progress->bytesTotal = bytes.size();
+        progress->bytesDone = bytes.size();
+    }
+    LoadFromBytes(std::move(bytes), separator, progress);
 }
 
-void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator) {
+void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgress* progress) {
     try {
+        ThrowIfCancelled(progress);
         DecodeToWindows1252(bytes);
+        ThrowIfCancelled(progress);
         Rows rows = Build(std::move(bytes), separator);
+        if (progress) progress->rows = rows.lineStart.size();
+        ThrowIfCancelled(progress);
         rows_ = std::move(rows);
         RebuildView();
     } catch (const std::bad_alloc&) {
         throw OutOfMemoryError();
     }
     First();
+}
+
+void MeasurementTable::swap(MeasurementTable& other) noexcept {
+    std::swap(rows_, other.rows_);
+    filter_.swap(other.filter_);
+    shown_.swap(other.shown_);
+    std::swap(recNo_, other.recNo_);
 }
 
 void MeasurementTable::EmptyDataSet() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoadProgress.h"
 #include "MeasurementFile.h"
 
 #include <array>
@@ -56,9 +57,12 @@ class MeasurementTable {
     static constexpr bool IsFieldVisible(int field) { return field >= 0 && field < RecordTypeField; }
 
     // Reads the file and replaces every row. On any failure (LoadError) the rows stay as they were.
-    void LoadFromFile(const std::string& path, char separator = ',');
+    // With progress, the load reports how far it is and ends with LoadCancelled when asked to stop.
+    void LoadFromFile(const std::string& path, char separator = ',', LoadProgress* progress = nullptr);
     // The same from a file's bytes already in memory.
-    void LoadFromBytes(ByteBuffer bytes, char separator = ',');
+    void LoadFromBytes(ByteBuffer bytes, char separator = ',', LoadProgress* progress = nullptr);
+    // Exchanges rows, filter, view and current record; a table loaded aside comes in in one step.
+    void swap(MeasurementTable& other) noexcept;
     // Removes every row; the filter stays.
     void EmptyDataSet();
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+
+namespace kiv {
+
+// Shared between a load, which may run on another thread, and whoever watches it: the load
+// publishes how far it is, the watcher may ask it to stop. Counters only grow during one load.
+struct LoadProgress {
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<uint64_t> bytesTotal{0}; // the file's size as the load found it
+    std::atomic<uint64_t> bytesDone{0};  // bytes read, then bytes split
+    std::atomic<uint64_t> rows{0};       // rows built so far
+
+    void RequestCancel() { cancelRequested.store(true, std::memory_order_relaxed); }
+    bool CancelRequested() const { return cancelRequested.load(std::memory_order_relaxed); }
+};
+
+// Ends a load that was asked to stop; the table keeps the rows it had.
+class LoadCancelled : public std::exception {
+  public:
+    const char* what() const noexcept override { return "load cancelled"; }
+};
+
+// Throws LoadCancelled when the watcher asked to stop; a load calls it between steps.
+inline void ThrowIfCancelled(const LoadProgress* progress) {
+    if (progress && progress->CancelRequested()) throw LoadCancelled();
+}
+
+} // namespace kiv
