@@ -16,8 +16,13 @@ struct LoadProgress {
     std::atomic<uint64_t> bytesDone{0};
     std::atomic<uint64_t> rows{0}; // rows built so far
 
+    // Tests stop a load at a chosen point: it counts as asked to stop once rows reaches this.
+    uint64_t cancelAtRows = UINT64_MAX;
+
     void RequestCancel() { cancelRequested.store(true, std::memory_order_relaxed); }
-    bool CancelRequested() const { return cancelRequested.load(std::memory_order_relaxed); }
+    bool CancelRequested() const {
+        return cancelRequested.load(std::memory_order_relaxed) || rows.load(std::memory_order_relaxed) >= cancelAtRows;
+    }
     static constexpr uint64_t ReadShare(uint64_t bytes) { return bytes / 4; }
 };
 

@@ -13,7 +13,6 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 namespace kiv {
@@ -160,8 +159,8 @@ template <typename Task> void RunTasks(size_t count, unsigned threads, std::atom
     try {
         for (unsigned t = 1; t < std::min<size_t>(threads, count); ++t)
             helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads only make it slower.
+    } catch (...) {
+        // No thread or no memory for one: fewer threads only make it slower.
     }
     work();
     for (std::thread& helper : helpers)
