@@ -21,7 +21,8 @@ struct LoadProgress {
 
     void RequestCancel() { cancelRequested.store(true, std::memory_order_relaxed); }
     bool CancelRequested() const {
-        return cancelRequested.load(std::memory_order_relaxed) || rows.load(std::memory_order_relaxed) >= cancelAtRows;
+        return cancelRequested.load(std::memory_order_relaxed) ||
+               rows.load(std::memory_order_relaxed) >= cancelAtRows;
     }
     static constexpr uint64_t ReadShare(uint64_t bytes) { return bytes / 4; }
 };

@@ -132,7 +132,8 @@ QString Mismatch(const std::string& bytes, const kiv::LoadOptions& options) {
     } catch (const kiv::LoadError&) {
         fastFailed = true;
     }
-    const QString where = QString("%1 threads, %2-byte chunks: ").arg(options.threads).arg(options.chunkBytes);
+    const QString where =
+        QString("%1 threads, %2-byte chunks: ").arg(options.threads).arg(options.chunkBytes);
     if (fastFailed != referenceFailed) return where + "failure " + Describe(bytes);
     if (fastFailed) return {};
     if (table.TotalRowCount() != expected.size()) return where + "row count " + Describe(bytes);
@@ -173,12 +174,13 @@ void TestDifferential::fastLoaderMatchesReference() {
 // position.
 void TestDifferential::chunkBoundaries_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("text block across chunks")
-        << QByteArray("PT,P1\r\nTXT,T1,,,,,,,,3\r\nPT,inside\r\n,continued\r\nTXT,T2,,,,,,,,1\r\n,x\r\nCIR,C1\r\n");
+    QTest::newRow("text block across chunks") << QByteArray(
+        "PT,P1\r\nTXT,T1,,,,,,,,3\r\nPT,inside\r\n,continued\r\nTXT,T2,,,,,,,,1\r\n,x\r\nCIR,C1\r\n");
     QTest::newRow("text block longer than the file") << QByteArray("TXT,,,,,,,,,99\n,a\nPT\n\nTXT-C\n");
     QTest::newRow("CR LF pairs, lone CRs and LF CR") << QByteArray("PT,1\r\n\r\nCIR,2\r\r\nLN,3\n\rPLN\r\n");
     QTest::newRow("NUL in a later chunk") << QByteArray("PT,P1\r\nCIR,C1\r\nLN,L1\0\r\nPLN,E1\r\n", 31);
-    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBFPT,\xC3\xA4\r\nTXT,,,,,,,,,1\r\n,\xE2\x82\xAC\r\n");
+    QTest::newRow("UTF-8 with a mark")
+        << QByteArray("\xEF\xBB\xBFPT,\xC3\xA4\r\nTXT,,,,,,,,,1\r\n,\xE2\x82\xAC\r\n");
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFEP\0T\0,\0\xAC\x20\r\0\n\0C\0I\0R\0\r\0\n\0", 24);
 }
 
