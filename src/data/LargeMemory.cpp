@@ -19,8 +19,11 @@ bool IsMapped(size_t bytes) {
     return bytes >= HugePage;
 }
 
+// Mappings end on a small page: the kernel backs only whole huge pages inside a mapping with huge
+// pages, so the last part of a block costs no more than it holds.
 size_t MappedSize(size_t bytes) {
-    return (bytes + HugePage - 1) & ~(HugePage - 1);
+    constexpr size_t Page = 4096;
+    return (bytes + Page - 1) & ~(Page - 1);
 }
 
 // A fresh mapping on a huge page boundary: one page more is mapped, then the ends are cut off.
