@@ -66,7 +66,18 @@ constexpr std::array<std::string_view, 60> KeywordTypes = {
     "ALG-C",  "RFT-C", "RPT-C", "LTT-C", "",      MeasurementTable::ContinuationType};
 constexpr uint8_t EmptyType = 58;
 constexpr uint8_t ContinuationTypeCode = 59;
+// A TYPE that is no keyword form, outside and inside a text block.
 constexpr uint8_t OtherType = KeywordTypes.size();
+constexpr uint8_t OtherTextType = OtherType + 1;
+// The record type of each code.
+constexpr std::array<int8_t, OtherTextType + 1> RecordTypeOfCode = [] {
+    std::array<int8_t, OtherTextType + 1> types{};
+    for (size_t code = 0; code < 58; ++code)
+        types[code] = static_cast<int8_t>(code % 29);
+    types[EmptyType] = types[OtherType] = NoRecordType;
+    types[ContinuationTypeCode] = types[OtherTextType] = TextRecordType;
+    return types;
+}();
 constexpr size_t TxtCountValue = 10;
 
 void PutVarint(LargeArray<uint8_t>& out, uint64_t v) {
@@ -89,7 +100,7 @@ uint64_t GetVarint(const uint8_t*& p) {
 } // namespace
 
 int32_t RowView::RecordType() const {
-    return table_->rows_.recordType[row_];
+    return RecordTypeOfCode[table_->rows_.typeCode[row_]];
 }
 
 std::string_view RowView::Text(int field) const {
@@ -98,9 +109,8 @@ std::string_view RowView::Text(int field) const {
 
 std::string_view MeasurementTable::Rows::Text(size_t row, int field) const {
     if (field < MeasurementTable::TypeField || field > MeasurementTable::LastTextField) return {};
-    if (field == MeasurementTable::TypeField && typeCode[row] != OtherType)
-        return KeywordTypes[typeCode[row]];
-    const uint8_t* p = cells.data() + cellStart[row];
+    if (field == MeasurementTable::TypeField && typeCode[row] < OtherType) return KeywordTypes[typeCode[row]];
+    const uint8_t* p = cells.data() + CellStart(row);
     if (field > *p++) return {};
     uint64_t pos = lineStart[row];
     uint64_t start = pos, length = 0;
@@ -118,7 +128,7 @@ std::string_view MeasurementTable::Rows::Text(size_t row, int field) const {
 // the blocks are opened over all chunks afterwards (OpenTextBlocks).
 struct MeasurementTable::Chunk {
     size_t begin = 0, end = 0; // the chunk's text
-    Rows rows;                 // lineStart is absolute; cellStart counts from the chunk's cells
+    Rows rows;                 // lineStart is absolute; cell positions count from the chunk's cells
     std::vector<std::pair<size_t, int32_t>> textRecords; // a TXT line's row in the chunk, its count
 };
 
@@ -229,10 +239,10 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
     if (first == "TXT")
         chunk_.textRecords.emplace_back(
             rows_.size(), count_ >= TxtCountValue ? StrToIntDef(values_[TxtCountValue - 1], 0) : 0);
+    if (rows_.size() % Rows::RowsPerGroup == 0) rows_.groupCellStart.push_back(rows_.cells.size());
+    rows_.cellOffset.push_back(static_cast<uint16_t>(rows_.cells.size() - rows_.groupCellStart.end()[-1]));
     rows_.typeCode.push_back(typeCode);
     rows_.lineStart.push_back(lineStart_);
-    rows_.cellStart.push_back(rows_.cells.size());
-    rows_.recordType.push_back(static_cast<int8_t>(recordType));
     rows_.cells.push_back(static_cast<uint8_t>(count_));
     const char* valueEnd = text_ + lineStart_;
     for (size_t v = 0; v < count_; ++v) {
@@ -275,8 +285,8 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
         // growing, and reserved pages that are never written cost no memory.
         const size_t expectedRows = length / 32 + 16;
         rows.lineStart.reserve(expectedRows);
-        rows.cellStart.reserve(expectedRows);
-        rows.recordType.reserve(expectedRows);
+        rows.groupCellStart.reserve(expectedRows / Rows::RowsPerGroup + 1);
+        rows.cellOffset.reserve(expectedRows);
         rows.typeCode.reserve(expectedRows);
         rows.cells.reserve(length / 2 + 16);
         RowBuilder builder(chunk, data);
@@ -312,21 +322,32 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
     }
     if (rowTotal > size_t(std::numeric_limits<int32_t>::max())) throw OutOfMemoryError();
 
+    // Groups of rows count from the table's first row: where the group a chunk starts in begins,
+    // read before any chunk is given back.
+    std::vector<uint64_t> groupStart(chunks.size());
+    for (size_t c = 1; c < chunks.size(); ++c) {
+        const size_t row = firstRow[c] / Rows::RowsPerGroup * Rows::RowsPerGroup;
+        const size_t in =
+            size_t(std::upper_bound(firstRow.begin(), firstRow.end(), row) - firstRow.begin()) - 1;
+        if (row < rowTotal) groupStart[c] = firstCell[in] + chunks[in].rows.CellStart(row - firstRow[in]);
+    }
+
     // The first chunk's arrays grow into the table's (growing moves no bytes); the others are
     // copied in behind them.
     Rows rows = std::move(chunks[0].rows);
     rows.text = std::move(text);
     rows.lineStart.resize_for_overwrite(rowTotal);
-    rows.cellStart.resize_for_overwrite(rowTotal);
-    rows.recordType.resize_for_overwrite(rowTotal);
+    rows.groupCellStart.resize_for_overwrite((rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup);
+    rows.cellOffset.resize_for_overwrite(rowTotal);
     rows.typeCode.resize_for_overwrite(rowTotal);
     rows.cells.resize_for_overwrite(cellTotal);
-    RunTasks(chunks.size() - 1, threads, stop,
-             [&](size_t c) { Append(rows, chunks[c + 1], firstRow[c + 1], firstCell[c + 1], progress); });
+    RunTasks(chunks.size() - 1, threads, stop, [&](size_t c) {
+        Append(rows, chunks[c + 1], firstRow[c + 1], firstCell[c + 1], groupStart[c + 1], progress);
+    });
     OpenTextBlocks(rows, chunks, firstRow, progress);
     rows.lineStart.shrink_to_fit();
-    rows.cellStart.shrink_to_fit();
-    rows.recordType.shrink_to_fit();
+    rows.groupCellStart.shrink_to_fit();
+    rows.cellOffset.shrink_to_fit();
     rows.typeCode.shrink_to_fit();
     rows.cells.shrink_to_fit();
     return rows;
@@ -352,15 +373,28 @@ void CopyReleasing(T* to, LargeArray<T>& from, Convert convert, const LoadProgre
 } // namespace
 
 void MeasurementTable::Append(Rows& rows, Chunk& chunk, size_t firstRow, size_t firstCell,
-                              const LoadProgress* progress) {
+                              uint64_t groupStart, const LoadProgress* progress) {
+    Rows& from = chunk.rows;
+    // Where each row's cells begin, from the start of its group in the table.
+    constexpr size_t Slice = SliceBytes / sizeof(uint16_t);
+    for (size_t at = 0; at < from.size(); at += Slice) {
+        ThrowIfCancelled(progress);
+        const size_t n = std::min(Slice, from.size() - at);
+        for (size_t i = at; i < at + n; ++i) {
+            const size_t row = firstRow + i;
+            const uint64_t cellStart = firstCell + from.CellStart(i);
+            if (row % Rows::RowsPerGroup == 0)
+                groupStart = rows.groupCellStart[row / Rows::RowsPerGroup] = cellStart;
+            rows.cellOffset[row] = static_cast<uint16_t>(cellStart - groupStart);
+        }
+        ReleaseLarge(from.cellOffset.data() + at, n * sizeof(uint16_t));
+    }
+    from.cellOffset = {};
+    from.groupCellStart = {};
     const auto same = [](auto v) { return v; };
-    CopyReleasing(rows.lineStart.data() + firstRow, chunk.rows.lineStart, same, progress);
-    CopyReleasing(
-        rows.cellStart.data() + firstRow, chunk.rows.cellStart,
-        [firstCell](uint64_t v) { return v + firstCell; }, progress);
-    CopyReleasing(rows.recordType.data() + firstRow, chunk.rows.recordType, same, progress);
-    CopyReleasing(rows.typeCode.data() + firstRow, chunk.rows.typeCode, same, progress);
-    CopyReleasing(rows.cells.data() + firstCell, chunk.rows.cells, same, progress);
+    CopyReleasing(rows.lineStart.data() + firstRow, from.lineStart, same, progress);
+    CopyReleasing(rows.typeCode.data() + firstRow, from.typeCode, same, progress);
+    CopyReleasing(rows.cells.data() + firstCell, from.cells, same, progress);
 }
 
 // A TXT line announces how many lines follow in its text block; they are text records whatever
@@ -374,8 +408,7 @@ void MeasurementTable::OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chun
     const auto openUpTo = [&](int64_t last) {
         for (; int64_t(next) <= last; ++next) {
             if (++checked % (size_t(1) << 20) == 0) ThrowIfCancelled(progress);
-            rows.recordType[next] = TextRecordType;
-            rows.typeCode[next] = rows.typeCode[next] == EmptyType ? ContinuationTypeCode : OtherType;
+            rows.typeCode[next] = rows.typeCode[next] == EmptyType ? ContinuationTypeCode : OtherTextType;
         }
     };
     for (size_t c = 0; c < chunks.size(); ++c) {
@@ -461,7 +494,7 @@ std::vector<uint32_t> MeasurementTable::ViewOf(const Rows& rows, const std::stri
     const auto& codes = rows.typeCode;
     for (size_t row = 0; row < rows.size(); ++row) {
         if (row % (size_t(1) << 22) == 0) ThrowIfCancelled(progress);
-        if (codes[row] == OtherType ? Matches(filter, rows.Text(row, TypeField)) : keywordMatches[codes[row]])
+        if (codes[row] >= OtherType ? Matches(filter, rows.Text(row, TypeField)) : keywordMatches[codes[row]])
             shown.push_back(static_cast<uint32_t>(row));
     }
     shown.shrink_to_fit();
@@ -470,8 +503,11 @@ std::vector<uint32_t> MeasurementTable::ViewOf(const Rows& rows, const std::stri
 
 std::array<size_t, 30> MeasurementTable::RecordTypeCounts() const {
     std::array<size_t, 30> counts{};
-    for (int8_t type : rows_.recordType)
-        ++counts[type < 0 ? 29 : size_t(type)];
+    for (uint8_t code : rows_.typeCode)
+        if (const int8_t type = RecordTypeOfCode[code]; type >= 0)
+            ++counts[size_t(type)];
+        else
+            ++counts[29];
     return counts;
 }
 

@@ -103,23 +103,27 @@ class MeasurementTable {
   private:
     friend class RowView;
     struct Rows {
+        // A row's cells take at most 1 + 27 * (10 + 1) bytes, so those of a group of rows are
+        // found from the group's start by a 16-bit offset.
+        static constexpr size_t RowsPerGroup = 128;
         ByteBuffer text;
         LargeArray<uint64_t> lineStart;
-        LargeArray<uint64_t> cellStart;
-        LargeArray<int8_t> recordType;
-        // What TYPE holds, known from its classification: KeywordTypes[code] for the keyword
-        // forms, or OtherType when it must be read from the text. Filtering and painting read
-        // TYPE for every row, and this spares them the text.
+        LargeArray<uint64_t> groupCellStart; // per group of rows, where its first row's cells begin
+        LargeArray<uint16_t> cellOffset;     // per row, where its cells begin from its group's
+        // What TYPE holds and the record type, known from the classification: KeywordTypes[code]
+        // for the keyword forms, else read from the text. Filtering and painting read TYPE for
+        // every row, and this spares them the text.
         LargeArray<uint8_t> typeCode;
         LargeArray<uint8_t> cells; // per row: the value count, then per value the varint gap from
                                    // the previous value's end and the length
         size_t size() const { return lineStart.size(); }
+        uint64_t CellStart(size_t row) const { return groupCellStart[row / RowsPerGroup] + cellOffset[row]; }
         std::string_view Text(size_t row, int field) const;
     };
     class RowBuilder;
     struct Chunk;
     static Rows Build(ByteBuffer text, char separator, LoadProgress* progress, const LoadOptions& options);
-    static void Append(Rows& rows, Chunk& chunk, size_t firstRow, size_t firstCell,
+    static void Append(Rows& rows, Chunk& chunk, size_t firstRow, size_t firstCell, uint64_t groupStart,
                        const LoadProgress* progress);
     static void OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chunks,
                                const std::vector<size_t>& firstRow, const LoadProgress* progress);

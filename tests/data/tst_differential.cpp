@@ -25,6 +25,17 @@ class Generator {
         return Encode(text);
     }
 
+    // Many 8-bit lines, to span many groups of rows.
+    std::string ManyLines(int count) {
+        std::string out;
+        for (int n = 0; n < count; ++n) {
+            for (char32_t c : Line())
+                out += c < 0x100 ? char(c) : '?';
+            out += Pick(3) ? "\r\n" : "\n";
+        }
+        return out;
+    }
+
   private:
     int Pick(int n) { return n <= 0 ? 0 : int(rng_() % uint64_t(n)); }
 
@@ -156,6 +167,7 @@ class TestDifferential : public QObject {
     void fastLoaderMatchesReference();
     void chunkBoundaries_data();
     void chunkBoundaries();
+    void manyRowsInManyChunks();
 };
 
 void TestDifferential::fastLoaderMatchesReference() {
@@ -191,6 +203,15 @@ void TestDifferential::chunkBoundaries() {
         for (size_t chunkBytes = 1; chunkBytes <= file.size(); ++chunkBytes)
             if (const QString mismatch = Mismatch(file, {threads, chunkBytes}); !mismatch.isEmpty())
                 QFAIL(qPrintable(mismatch));
+}
+
+void TestDifferential::manyRowsInManyChunks() {
+    Generator gen(7);
+    const std::string file = gen.ManyLines(1500);
+    for (unsigned threads : {1u, 2u, 3u})
+        for (size_t chunkBytes : {7, 100, 1000, 4096, 1 << 20})
+            if (const QString mismatch = Mismatch(file, {threads, chunkBytes}); !mismatch.isEmpty())
+                QFAIL(qPrintable(mismatch.left(300)));
 }
 
 QTEST_APPLESS_MAIN(TestDifferential)
