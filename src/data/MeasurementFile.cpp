@@ -1,16 +1,22 @@
 #include "MeasurementFile.h"
 
 #include "LoadError.h"
+#include "Utf8Path.h"
 #include "Windows1252.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,16 +52,39 @@ struct FileDescriptor {
     ~FileDescriptor() { ::close(fd); }
 };
 
+#ifdef _WIN32
+// Binary, or the C runtime would turn CR LF into LF and stop at the first Ctrl-Z; the wide call,
+// because the path is UTF-8 and the narrow one reads the ANSI code page.
+int OpenForReading(const std::string& path) {
+    return ::_wopen(Utf8Path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+using FileStatus = struct _stat64; // a plain stat holds only 32 bits of the size on Windows
+int StatusOf(int fd, FileStatus& st) {
+    return ::_fstat64(fd, &st);
+}
+// One read's count is an unsigned int there.
+constexpr size_t ReadLimit = size_t(1) << 30;
+#else
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+using FileStatus = struct stat;
+int StatusOf(int fd, FileStatus& st) {
+    return ::fstat(fd, &st);
+}
+constexpr size_t ReadLimit = SIZE_MAX;
+#endif
+
 constexpr size_t ReadChunk = size_t(1) << 20;
 
 } // namespace
 
 ByteBuffer ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenForReading(path);
     if (fd < 0) throw FileOpenError(path, errno);
     FileDescriptor guard{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw FileOpenError(path, errno);
+    FileStatus st{};
+    if (StatusOf(fd, st) != 0) throw FileOpenError(path, errno);
     if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
 
     ByteBuffer buffer;
@@ -67,7 +96,7 @@ ByteBuffer ReadWholeFile(const std::string& path) {
         for (;;) {
             if (filled == buffer.size())
                 buffer.resize(buffer.size() + std::max(buffer.size() / 2, ReadChunk));
-            const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+            const auto n = ::read(fd, buffer.data() + filled, std::min(buffer.size() - filled, ReadLimit));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throw FileOpenError(path, errno);
