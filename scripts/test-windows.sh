@@ -15,9 +15,7 @@ root=$PWD
 cmake --build build -j "$jobs" --target kivviewer-cli kiv-write-cases
 
 # The Windows side, and a Windows program without a version resource for the version check.
-[ -f build-windows/CMakeCache.txt ] ||
-  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_WITH_QT=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+[ -f build-windows/CMakeCache.txt ] || cmake --preset windows-cross-mingw # KIV_WITH_QT=OFF, cmake/mingw-w64-x86_64.cmake
 cmake --build build-windows -j "$jobs" --target kivviewer-cli
 echo 'int main(void) { return 0; }' > build-windows/plain.c
 x86_64-w64-mingw32-gcc-posix -O2 -o build-windows/plain.exe build-windows/plain.c
@@ -64,8 +62,10 @@ for path in "$cases"/*.csv; do
     commands+=("$(paint "$file" $((${#commands[@]} % 12)) $((${#commands[@]} % 7)))")
   fi
 done
-# The version resource: this program's own, a program without one, and no file at all.
+# The version resource: this program's own, a program without one, and no file at all. Then what a
+# build without Qt refuses.
 commands+=("version|@self" "version|--build|@self" "version|@plain" "version|@missing")
+commands+=("paint|fixture-app-window.csv|--row|1|--col|1|--rect|0,0,60,18" "render|fixture-app-window.csv|--out|x.png")
 
 # Runs command N with the Linux build in $cases, and writes the batch lines for the Windows build.
 win_dir='Z:'$(echo "$root/$cases" | tr / '\\')
@@ -100,8 +100,8 @@ for n in "${!commands[@]}"; do # a name beyond ASCII goes through wine's own com
 done
 for f in "$out"/windows/*.rc; do tr -d ' \r' < "$f" > "$f.tmp" && mv "$f.tmp" "$f"; done
 
-# The comparison. The version commands differ by design (an ELF record, a version resource):
-# they are checked against what each must print instead.
+# The comparison. The last six commands differ by design (an ELF record and a version resource; no
+# Qt on Windows): they are checked against what each must print instead.
 failures=0
 expect() { # N STDOUT EXITCODE STDERR-PATTERN (empty: no stderr): the Windows run of command N
   local n=$1
@@ -113,7 +113,7 @@ expect() { # N STDOUT EXITCODE STDERR-PATTERN (empty: no stderr): the Windows ru
 }
 compared=0
 for n in "${!commands[@]}"; do
-  [[ ${commands[$n]} == version* ]] && continue
+  ((n >= ${#commands[@]} - 6)) && continue
   compared=$((compared + 1))
   for part in out err rc; do
     if ! cmp -s "$out/linux/$n.$part" "$out/windows/$n.$part"; then
@@ -124,11 +124,13 @@ for n in "${!commands[@]}"; do
     fi
   done
 done
-base=$((${#commands[@]} - 4))
+base=$((${#commands[@]} - 6))
 expect $((base + 0)) "3.0.1" 0 ''
 expect $((base + 1)) "3.0.1.5" 0 ''
 expect $((base + 2)) "" 1 '^Systemfehler\.  Code: [1-9][0-9]*\.'
 expect $((base + 3)) "" 1 '^Systemfehler\.  Code: 2\.'
+expect $((base + 4)) "" 2 '^kivviewer-cli paint: this build cannot measure the grid font: give --char-width K'
+expect $((base + 5)) "" 2 '^kivviewer-cli render: this build has no window to draw'
 echo "Version resource: $(cat "$out/windows/$((base + 1)).out"); without one: $(head -c 60 "$out/windows/$((base + 2)).err" | tr '\r\n' '  ')"
 
 files=$(find "$cases" -name '*.csv' | wc -l)
