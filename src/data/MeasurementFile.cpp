@@ -1,16 +1,22 @@
 #include "MeasurementFile.h"
 
 #include "LoadError.h"
+#include "Utf8Path.h"
 #include "Windows1252.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,6 +42,26 @@ struct FileDescriptor {
     ~FileDescriptor() { ::close(fd); }
 };
 
+#ifdef _WIN32
+// Binary, or the C runtime would turn CR LF into LF and stop at the first Ctrl-Z; the wide call,
+// because the path is UTF-8 and the narrow one reads the ANSI code page.
+int OpenForReading(const std::string& path) {
+    return ::_wopen(Utf8Path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+using FileStatus = struct _stat64; // a plain stat holds only 32 bits of the size on Windows
+int StatusOf(int fd, FileStatus& st) {
+    return ::_fstat64(fd, &st);
+}
+#else
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+using FileStatus = struct stat;
+int StatusOf(int fd, FileStatus& st) {
+    return ::fstat(fd, &st);
+}
+#endif
+
 constexpr size_t ReadChunk = size_t(1) << 20;
 // Reads and in-place decoding look for a cancel request this often; either takes a few ms.
 constexpr size_t CancelCheckBytes = size_t(8) << 20;
@@ -43,11 +69,11 @@ constexpr size_t CancelCheckBytes = size_t(8) << 20;
 } // namespace
 
 ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenForReading(path);
     if (fd < 0) throw FileOpenError(path, errno);
     FileDescriptor guard{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw FileOpenError(path, errno);
+    FileStatus st{};
+    if (StatusOf(fd, st) != 0) throw FileOpenError(path, errno);
     if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
 
     ByteBuffer buffer;
@@ -61,8 +87,9 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress) {
             ThrowIfCancelled(progress);
             if (filled == buffer.size())
                 buffer.resize(buffer.size() + std::max(buffer.size() / 2, ReadChunk));
+            // CancelCheckBytes is also below the one-read limit of Windows' C runtime.
             const size_t piece = std::min(buffer.size() - filled, CancelCheckBytes);
-            const ssize_t n = ::read(fd, buffer.data() + filled, piece);
+            const auto n = ::read(fd, buffer.data() + filled, static_cast<unsigned>(piece));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throw FileOpenError(path, errno);
