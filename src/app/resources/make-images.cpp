@@ -2,7 +2,9 @@
 // 32 x 32), the maker's logo and the application icon in five sizes.
 // Usage: kiv-make-images OUTDIR
 #include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
