@@ -64,6 +64,9 @@ int StatusOf(int fd, FileStatus& st) {
 }
 // One read's count is an unsigned int there.
 constexpr size_t ReadLimit = size_t(1) << 30;
+#ifndef S_ISDIR // MSVC's runtime has only the flag
+#define S_ISDIR(mode) (((mode)&_S_IFMT) == _S_IFDIR)
+#endif
 #else
 int OpenForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
