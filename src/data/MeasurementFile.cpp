@@ -52,6 +52,9 @@ using FileStatus = struct _stat64; // a plain stat holds only 32 bits of the siz
 int StatusOf(int fd, FileStatus& st) {
     return ::_fstat64(fd, &st);
 }
+#ifndef S_ISDIR // MSVC's runtime has only the flag
+#define S_ISDIR(mode) (((mode)&_S_IFMT) == _S_IFDIR)
+#endif
 #else
 int OpenForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
