@@ -16,9 +16,12 @@ fi
 deb=$(realpath "$deb")
 echo "== $(basename "$deb"): $(stat -c %s "$deb") bytes"
 
-echo "== lintian"
-lintian --fail-on error,warning --info "$deb" 2>&1 | grep -v '^running with root privileges' || true
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || { echo "FAIL: lintian reports errors or warnings"; exit 1; }
+echo "== lintian (warnings meant as they are: packaging/lintian-overrides)"
+status=0
+report=$(lintian --fail-on error,warning --info "$deb" 2>&1) || status=$?
+grep -v '^running with root privileges' <<<"$report" || true
+[ "$status" -eq 0 ] || { echo "FAIL: lintian reports errors or warnings"; exit 1; }
+echo "ok   lintian: no errors, no warnings"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: installing and removing the package needs root (CI runs as root); lintian passed"
