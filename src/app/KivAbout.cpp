@@ -130,9 +130,9 @@ void TKivAboutBox::CreateComponents() {
 
 void TKivAboutBox::ShowAboutBox(QWidget* owner) {
     auto* box = new TKivAboutBox(owner);
+    // UTF-8, as GetFileVersionText takes it everywhere (encodeName would be the ANSI code page on Windows).
     const QString exe = QCoreApplication::applicationFilePath();
-    box->LVersionText->setText(
-        QString::fromStdString(kiv::GetFileVersionText(QFile::encodeName(exe).toStdString(), false)));
+    box->LVersionText->setText(QString::fromStdString(kiv::GetFileVersionText(exe.toStdString(), false)));
     box->LVersionText->adjustSize();
 
     QRect over;

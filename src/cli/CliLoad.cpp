@@ -1,6 +1,7 @@
 #include "CliLoad.h"
 
 #include "LoadError.h"
+#include "Utf8Path.h"
 #include "Verbs.h"
 
 #include <filesystem>
@@ -11,7 +12,8 @@ namespace {
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+    const std::filesystem::path file = Utf8Path(path);
+    return !path.empty() && std::filesystem::exists(file, ec) && !std::filesystem::is_directory(file, ec);
 }
 
 } // namespace

@@ -4,14 +4,7 @@
 #include "CliOutput.h"
 #include "MeasurementTable.h"
 #include "Verbs.h"
-#include "Windows1252.h"
 
-#include <QFile>
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QString>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -60,41 +53,6 @@ std::optional<std::vector<int>> ParseIntList(const std::string& text, size_t cou
     return values;
 }
 
-// The grid's font, measured by Qt as the viewer's grid measures it.
-class GridFontMeasurer final : public TextMeasurer {
-  public:
-    GridFontMeasurer() : metrics_(GridFont()) {}
-    int TextWidth(std::string_view ansi) const override {
-        return metrics_.horizontalAdvance(QString::fromStdString(Windows1252ToUtf8(ansi)));
-    }
-
-  private:
-    // Debian's fonts-wine carries a Tahoma that fontconfig does not index; register it when present.
-    static QFont GridFont() {
-        for (const char* path :
-             {"/usr/share/fonts/truetype/wine/tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf"})
-            if (QFile::exists(path)) {
-                QFontDatabase::addApplicationFont(path);
-                break;
-            }
-        QFont font("Tahoma");
-        font.setPixelSize(13);
-        return font;
-    }
-    QFontMetrics metrics_;
-};
-
-// Font metrics need a GUI application; without a display the offscreen platform serves.
-std::unique_ptr<QGuiApplication> StartGuiApplication() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kivviewer-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 int UsageError(const std::string& why) {
     std::cerr << "kivviewer-cli paint: " << why << '\n' << PaintUsage;
     return ExitUsage;
@@ -102,7 +60,7 @@ int UsageError(const std::string& why) {
 
 } // namespace
 
-int RunPaint(const Args& args) {
+int RunPaint(const Args& args, const GridFont& gridFont) {
     std::optional<std::string> path, filter;
     std::optional<int> rowNo, column, leftCol, charWidth;
     std::optional<std::vector<int>> rect, widths;
@@ -151,6 +109,10 @@ int RunPaint(const Args& args) {
     if (!path || !rowNo || !column || !rect) return UsageError("FILE, --row, --col and --rect are required");
     if (*column < 0 || *column >= DataColumnCount) return UsageError("--col must be a data column 0..27");
     if (charWidth && *charWidth < 0) return UsageError("--char-width must not be negative");
+    if (!charWidth && !gridFont.make) {
+        if (gridFont.handOver) return gridFont.handOver(args);
+        return UsageError("this build cannot measure the grid font: give --char-width K");
+    }
 
     MeasurementTable table;
     if (filter) table.SetFilter(*filter);
@@ -165,14 +127,8 @@ int RunPaint(const Args& args) {
         return ExitUsage;
     }
 
-    std::unique_ptr<QGuiApplication> app;
-    std::unique_ptr<TextMeasurer> measurer;
-    if (charWidth) {
-        measurer = std::make_unique<FixedWidthMeasurer>(*charWidth);
-    } else {
-        app = StartGuiApplication();
-        measurer = std::make_unique<GridFontMeasurer>();
-    }
+    const std::unique_ptr<TextMeasurer> measurer =
+        charWidth ? std::make_unique<FixedWidthMeasurer>(*charWidth) : gridFont.make();
 
     PaintContext context;
     context.grid.indicator = indicator;

@@ -1,7 +1,7 @@
 // render: a picture of the main window showing a file, made without a display.
 #include "KivApplication.h"
 #include "LoadError.h"
-#include "Verbs.h"
+#include "QtVerbs.h"
 #include "WindowPicture.h"
 
 #include <QFileInfo>

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+namespace kiv {
+class TextMeasurer;
+}
 
 namespace kiv::cli {
 
@@ -10,10 +16,26 @@ using Args = std::vector<std::string>;
 // Exit codes every verb keeps: 0 done, 1 the file could not be read, 2 bad use or no such file.
 enum ExitCode { ExitOk = 0, ExitReadFailed = 1, ExitUsage = 2 };
 
+// A verb of the command line and the function that runs it with the arguments after it.
+struct Verb {
+    const char* name;
+    int (*run)(const Args& args);
+};
+
+// Prints the help or runs the verb argv[1] names from the table; exit code.
+int RunCli(int argc, char** argv, std::span<const Verb> verbs);
+
+// How paint comes by the grid font's measurer when no --char-width is given. Only a program that
+// links Qt can measure the font; the Qt-free one hands the whole command to one that can, and a
+// build without Qt refuses with ExitUsage.
+struct GridFont {
+    std::unique_ptr<TextMeasurer> (*make)() = nullptr;
+    int (*handOver)(const Args& paintArgs) = nullptr;
+};
+
 int RunDump(const Args& args);
 int RunStats(const Args& args);
-int RunPaint(const Args& args);
-int RunRender(const Args& args);
+int RunPaint(const Args& args, const GridFont& gridFont);
 int RunVersion(const Args& args);
 
 } // namespace kiv::cli

@@ -1,5 +1,7 @@
 // version: the version record of an executable, as the about box shows it.
 #include "FileVersion.h"
+#include "SelfPath.h"
+#include "Utf8Path.h"
 #include "Verbs.h"
 
 #include <filesystem>
@@ -11,9 +13,7 @@ namespace {
 
 // The viewer's executable lies beside this program.
 std::string ViewerNextToMe() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::path("kivviewer") : self.parent_path() / "kivviewer").string();
+    return PathUtf8(ExecutableDir() / ProgramFileName("kivviewer"));
 }
 
 } // namespace

@@ -1,65 +1,40 @@
+// kivviewer-cli: the verbs that need no Qt run here, so starting it loads no Qt library. The verbs
+// that need Qt (render, and paint measured with the grid font) go to kivviewer-cli-qt beside it,
+// in builds that have it.
+#include "SelfPath.h"
 #include "Verbs.h"
 
-#include <cstring>
 #include <iostream>
 
 namespace {
 
-constexpr const char* Usage = R"(usage: kivviewer-cli VERB [ARGS]
+using namespace kiv::cli;
 
-Verbs:
-  dump [--filter TEXT] FILE
-      Loads FILE as the viewer's open command does and prints the rows the table shows, in line
-      order, one per line: ROWNO, RECORDTYPE and the 27 text columns TYPE .. k2, separated by TAB.
-      --filter TEXT applies TEXT as the filter box does (exact; "P*" means "begins with P").
-      Values print as UTF-8; "\" prints as "\\", TAB as "\t", other control characters as "\xHH".
-  stats FILE
-      Loads FILE and prints "rows<TAB>N", then "KEYWORD<TAB>COUNT" for every element keyword in
-      table order, then "-1<TAB>COUNT" for rows of no keyword.
-  paint FILE --row N --col C --rect L,T,R,B [--left-col F] [--client-width W]
-        [--widths W0,W1,...,W27] [--char-width K] [--indicator] [--filter TEXT]
-      Loads FILE (filtered by TEXT as the filter box does), makes the row whose ROWNO is N the
-      current row and prints what the grid paints for data column C (0 ROWNO .. 27 k2) in the
-      cell rectangle L,T,R,B (right and bottom exclusive), in order, one operation per line:
-        fill L T R B #rrggbb      a filled rectangle
-        text X Y #rrggbb VALUE    VALUE written with its top-left corner at X,Y (escaped as dump)
-        default                   the cell is left to the grid's own drawing
-      Colours are those of the built-in style YornSlateGray. --left-col is the grid's first
-      visible scrollable column, counting the indicator column (default 0, or 1 with --indicator);
-      --client-width the grid's client width (default 834); --widths the 28 column widths
-      (default 60,150,175, then 80); --char-width K measures every character as K pixels
-      (otherwise the grid font, Tahoma at 13 pixels); --indicator shows an indicator column.
-      A ROWNO the (filtered) table does not show, or an empty table, exits with 2.
-  render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R]
-      Draws the viewer's main window, styled, with FILE loaded, into the PNG file, without a
-      display. --size is the window's client area (default 874x546); --filter applies TEXT as the
-      filter box does; --left-col is the grid's first visible scrollable column (0 = ROWNO) and
-      --top-row the first visible row (0 = the first shown row).
-  version [--build] [FILE]
-      Prints the file version of FILE (default: the viewer kivviewer next to this program) as the
-      about box shows it, "MAJOR.MINOR.RELEASE", or with --build "MAJOR.MINOR.RELEASE.BUILD".
-      A file without a version record, a missing or an unreadable one prints the system error on
-      stderr and exits with 1.
+#ifdef KIV_QT_VERBS_PROGRAM
+int Render(const Args& args) {
+    return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "render", args);
+}
+int Paint(const Args& args) {
+    return RunPaint(args, {nullptr, [](const Args& paintArgs) {
+                               return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "paint", paintArgs);
+                           }});
+}
+#else
+int Render(const Args&) {
+    std::cerr << "kivviewer-cli render: this build has no window to draw (built without Qt)\n";
+    return ExitUsage;
+}
+int Paint(const Args& args) {
+    return RunPaint(args, {});
+}
+#endif
 
-Exit codes: 0 done; 1 the file could not be read (its message on stderr); 2 bad use or no such file.
-)";
+constexpr Verb Verbs[] = {
+    {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", Render}, {"version", RunVersion},
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace kiv::cli;
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
-        !std::strcmp(argv[1], "help")) {
-        std::cout << Usage;
-        return argc < 2 ? ExitUsage : ExitOk;
-    }
-    const std::string verb = argv[1];
-    const Args args(argv + 2, argv + argc);
-    if (verb == "dump") return RunDump(args);
-    if (verb == "stats") return RunStats(args);
-    if (verb == "paint") return RunPaint(args);
-    if (verb == "render") return RunRender(args);
-    if (verb == "version") return RunVersion(args);
-    std::cerr << "kivviewer-cli: unknown verb '" << verb << "' (see kivviewer-cli --help)\n";
-    return ExitUsage;
+    return RunCli(argc, argv, Verbs);
 }

@@ -1,5 +1,7 @@
 #include "LoadError.h"
 
+#include "Utf8Path.h"
+
 #include <cstring>
 #include <filesystem>
 
@@ -7,7 +9,7 @@ namespace kiv {
 
 LoadError FileOpenError(const std::string& path, int errorNumber) {
     std::error_code ignored;
-    const auto full = std::filesystem::absolute(path, ignored).lexically_normal().string();
+    const auto full = PathUtf8(std::filesystem::absolute(Utf8Path(path), ignored).lexically_normal());
     return LoadError("Datei " + (full.empty() ? path : full) + " kann nicht geöffnet werden. " +
                      std::strerror(errorNumber));
 }

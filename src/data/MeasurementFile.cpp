@@ -1,16 +1,22 @@
 #include "MeasurementFile.h"
 
 #include "LoadError.h"
+#include "Utf8Path.h"
 #include "Windows1252.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,25 +24,15 @@
 
 namespace kiv {
 
-void ByteBuffer::Free::operator()(char* p) const {
-    std::free(p);
-}
-
 ByteBuffer::ByteBuffer(std::string_view bytes) {
     resize(bytes.size());
     if (!bytes.empty()) std::memcpy(data(), bytes.data(), bytes.size());
 }
 
 void ByteBuffer::resize(size_t size) {
-    if (size > capacity_ || size < capacity_ / 2) {
-        // realloc shrinks large blocks in place (mremap), so dropping a mark or decoding costs no copy.
-        void* p = std::realloc(data_.get(), size ? size : 1);
-        if (!p) throw std::bad_alloc();
-        data_.release();
-        data_.reset(static_cast<char*>(p));
-        capacity_ = size;
-    }
-    size_ = size;
+    // A large block shrinks in place, so dropping a mark or decoding costs no copy.
+    if (size > data_.capacity() || size < data_.capacity() / 2) data_.set_capacity(size);
+    data_.resize_for_overwrite(size);
 }
 
 namespace {
@@ -46,34 +42,65 @@ struct FileDescriptor {
     ~FileDescriptor() { ::close(fd); }
 };
 
+#ifdef _WIN32
+// Binary, or the C runtime would turn CR LF into LF and stop at the first Ctrl-Z; the wide call,
+// because the path is UTF-8 and the narrow one reads the ANSI code page.
+int OpenForReading(const std::string& path) {
+    return ::_wopen(Utf8Path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+using FileStatus = struct _stat64; // a plain stat holds only 32 bits of the size on Windows
+int StatusOf(int fd, FileStatus& st) {
+    return ::_fstat64(fd, &st);
+}
+#else
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+using FileStatus = struct stat;
+int StatusOf(int fd, FileStatus& st) {
+    return ::fstat(fd, &st);
+}
+#endif
+
 constexpr size_t ReadChunk = size_t(1) << 20;
+// Reads and in-place decoding look for a cancel request this often; either takes a few ms.
+constexpr size_t CancelCheckBytes = size_t(8) << 20;
 
 } // namespace
 
-ByteBuffer ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress) {
+    const int fd = OpenForReading(path);
     if (fd < 0) throw FileOpenError(path, errno);
     FileDescriptor guard{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw FileOpenError(path, errno);
+    FileStatus st{};
+    if (StatusOf(fd, st) != 0) throw FileOpenError(path, errno);
     if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
 
     ByteBuffer buffer;
     size_t filled = 0;
     // The size is only a hint: the file may grow or shrink while it is read.
     size_t wanted = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : ReadChunk;
+    if (progress) progress->bytesTotal = static_cast<uint64_t>(std::max<off_t>(st.st_size, 0));
     try {
         buffer.resize(wanted);
         for (;;) {
+            ThrowIfCancelled(progress);
             if (filled == buffer.size())
                 buffer.resize(buffer.size() + std::max(buffer.size() / 2, ReadChunk));
-            const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+            // CancelCheckBytes is also below the one-read limit of Windows' C runtime.
+            const size_t piece = std::min(buffer.size() - filled, CancelCheckBytes);
+            const auto n = ::read(fd, buffer.data() + filled, static_cast<unsigned>(piece));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throw FileOpenError(path, errno);
             }
             if (n == 0) break;
             filled += static_cast<size_t>(n);
+            if (progress) {
+                // The file may have grown since its size was taken.
+                if (filled > progress->bytesTotal) progress->bytesTotal = filled;
+                progress->bytesDone = LoadProgress::ReadShare(filled);
+            }
         }
         buffer.resize(filled);
     } catch (const std::bad_alloc&) {
@@ -95,12 +122,16 @@ namespace {
 // set. The word is read before it is written, so moving it within the buffer is safe.
 constexpr uint64_t HighBits = 0x8080808080808080u;
 
-size_t Utf8InPlace(char* data, size_t size) {
+size_t Utf8InPlace(char* data, size_t size, const LoadProgress* progress) {
     const std::string_view source(data, size);
     size_t out = 0;
     size_t pos = 3; // the mark takes three bytes
-    while (pos < size) {
-        for (uint64_t word; pos + 8 <= size; pos += 8, out += 8) {
+    for (size_t checkAt = 0; pos < size;) {
+        if (pos >= checkAt) {
+            ThrowIfCancelled(progress);
+            checkAt = pos + CancelCheckBytes;
+        }
+        for (uint64_t word; pos + 8 <= std::min(size, checkAt); pos += 8, out += 8) {
             std::memcpy(&word, data + pos, 8);
             if (word & HighBits) break;
             std::memcpy(data + out, &word, 8);
@@ -110,7 +141,7 @@ size_t Utf8InPlace(char* data, size_t size) {
     return out;
 }
 
-size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
+size_t Utf16InPlace(char* data, size_t size, bool littleEndian, const LoadProgress* progress) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     const auto unitAt = [&](size_t i) -> char32_t {
         return littleEndian ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1];
@@ -121,10 +152,16 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
     const size_t end = size - (size % 2); // an odd last byte is ignored
     size_t out = 0;
     size_t pos = 2;
-    while (pos < end) {
+    for (size_t checkAt = 0; pos < end;) {
+        if (pos >= checkAt) {
+            ThrowIfCancelled(progress);
+            checkAt = pos + CancelCheckBytes;
+        }
+        const size_t fastEnd = std::min(end, checkAt);
 #if defined(__SSE2__)
         // Eight ASCII units at once, packed to their low bytes.
-        for (const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)); pos + 16 <= end; pos += 16) {
+        for (const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)); pos + 16 <= fastEnd;
+             pos += 16) {
             __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
             if (!littleEndian) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
@@ -133,7 +170,7 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
             out += 8;
         }
 #endif
-        for (uint64_t word; pos + 8 <= end; pos += 8) {
+        for (uint64_t word; pos + 8 <= fastEnd; pos += 8) {
             std::memcpy(&word, data + pos, 8);
             if (word & nonAscii) break;
             const char ascii[4] = {data[pos + lowByte], data[pos + 2 + lowByte], data[pos + 4 + lowByte],
@@ -158,7 +195,7 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian) {
 
 } // namespace
 
-void DecodeToWindows1252(ByteBuffer& buffer) {
+void DecodeToWindows1252(ByteBuffer& buffer, const LoadProgress* progress) {
     char* data = buffer.data();
     const size_t size = buffer.size();
     size_t length = size;
@@ -166,16 +203,21 @@ void DecodeToWindows1252(ByteBuffer& buffer) {
     case TextEncoding::Ansi:
         break;
     case TextEncoding::Utf8:
-        length = Utf8InPlace(data, size);
+        length = Utf8InPlace(data, size, progress);
         break;
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
         if (size == 3) throw NoUnicodeMappingError();
-        length = Utf16InPlace(data, size, DetectEncoding(buffer.view()) == TextEncoding::Utf16LE);
+        length = Utf16InPlace(data, size, DetectEncoding(buffer.view()) == TextEncoding::Utf16LE, progress);
         break;
     }
-    if (const void* nul = length ? std::memchr(data, 0, length) : nullptr)
-        length = static_cast<size_t>(static_cast<const char*>(nul) - data);
+    for (size_t from = 0; from < length; from += CancelCheckBytes) {
+        ThrowIfCancelled(progress);
+        if (const void* nul = std::memchr(data + from, 0, std::min(length - from, CancelCheckBytes))) {
+            length = static_cast<size_t>(static_cast<const char*>(nul) - data);
+            break;
+        }
+    }
     buffer.resize(length);
 }
 

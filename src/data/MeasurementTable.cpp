@@ -7,8 +7,13 @@
 #include "Windows1252.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace kiv {
 
@@ -61,10 +66,21 @@ constexpr std::array<std::string_view, 60> KeywordTypes = {
     "ALG-C",  "RFT-C", "RPT-C", "LTT-C", "",      MeasurementTable::ContinuationType};
 constexpr uint8_t EmptyType = 58;
 constexpr uint8_t ContinuationTypeCode = 59;
+// A TYPE that is no keyword form, outside and inside a text block.
 constexpr uint8_t OtherType = KeywordTypes.size();
+constexpr uint8_t OtherTextType = OtherType + 1;
+// The record type of each code.
+constexpr std::array<int8_t, OtherTextType + 1> RecordTypeOfCode = [] {
+    std::array<int8_t, OtherTextType + 1> types{};
+    for (size_t code = 0; code < 58; ++code)
+        types[code] = static_cast<int8_t>(code % 29);
+    types[EmptyType] = types[OtherType] = NoRecordType;
+    types[ContinuationTypeCode] = types[OtherTextType] = TextRecordType;
+    return types;
+}();
 constexpr size_t TxtCountValue = 10;
 
-void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
+void PutVarint(LargeArray<uint8_t>& out, uint64_t v) {
     while (v >= 0x80) {
         out.push_back(static_cast<uint8_t>(v | 0x80));
         v >>= 7;
@@ -84,32 +100,93 @@ uint64_t GetVarint(const uint8_t*& p) {
 } // namespace
 
 int32_t RowView::RecordType() const {
-    return table_->rows_.recordType[row_];
+    return RecordTypeOfCode[table_->rows_.typeCode[row_]];
 }
 
 std::string_view RowView::Text(int field) const {
+    return table_->rows_.Text(row_, field);
+}
+
+std::string_view MeasurementTable::Rows::Text(size_t row, int field) const {
     if (field < MeasurementTable::TypeField || field > MeasurementTable::LastTextField) return {};
-    const auto& rows = table_->rows_;
-    if (field == MeasurementTable::TypeField && rows.typeCode[row_] != OtherType)
-        return KeywordTypes[rows.typeCode[row_]];
-    const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
+    if (field == MeasurementTable::TypeField && typeCode[row] < OtherType) return KeywordTypes[typeCode[row]];
+    const uint8_t* p = cells.data() + CellStart(row);
     if (field > *p++) return {};
-    uint64_t pos = rows.lineStart[row_];
+    uint64_t pos = lineStart[row];
     uint64_t start = pos, length = 0;
     for (int k = MeasurementTable::TypeField; k <= field; ++k) {
         start = pos + GetVarint(p);
         length = *p++;
         pos = start + length;
     }
-    return {rows.text.data() + start, length};
+    return {text.data() + start, length};
 }
+
+// The rows of one stretch of the text, cut at a line break, built on their own. A line's record
+// type and TYPE may depend on a text block opened in an earlier line, possibly in an earlier
+// chunk: the chunk classifies every line as if no block were open and lists its TXT lines, and
+// the blocks are opened over all chunks afterwards (OpenTextBlocks).
+struct MeasurementTable::Chunk {
+    size_t begin = 0, end = 0; // the chunk's text
+    Rows rows;                 // lineStart is absolute; cell positions count from the chunk's cells
+    std::vector<std::pair<size_t, int32_t>> textRecords; // a TXT line's row in the chunk, its count
+};
+
+namespace {
+
+// Slices of the text split between looks at the cancel request and reports of progress.
+constexpr size_t SliceBytes = size_t(1) << 20;
+// Below this a chunk's thread costs more than it saves.
+constexpr size_t DefaultChunkBytes = size_t(4) << 20;
+constexpr unsigned MaxThreads = 8;
+
+unsigned ThreadCount(const LoadOptions& options) {
+    if (options.threads) return options.threads;
+    if (const char* forced = std::getenv("KIV_LOAD_THREADS"))
+        if (const int n = std::atoi(forced); n > 0) return std::min(unsigned(n), MaxThreads);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
+}
+
+// Runs task(0) .. task(count - 1) on up to `threads` threads, the calling one included. The first
+// failure stops the tasks not yet started, tells the running ones through `stop`, and is rethrown
+// here once every thread has ended.
+template <typename Task> void RunTasks(size_t count, unsigned threads, std::atomic<bool>& stop, Task&& task) {
+    std::atomic<size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        for (size_t i; !stop.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;) {
+            try {
+                task(i);
+            } catch (...) {
+                std::lock_guard lock(failureLock);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < std::min<size_t>(threads, count); ++t)
+            helpers.emplace_back(work);
+    } catch (...) {
+        // No thread or no memory for one: fewer threads only make it slower.
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+} // namespace
 
 // Collects the rows while the boundaries of the text (separators and line breaks) stream by.
 // Values follow SplitLine's rules: every value before a separator counts, even empty; a blank
 // remainder after the last one does not; only the first 27 are kept.
 class MeasurementTable::RowBuilder {
   public:
-    RowBuilder(MeasurementTable::Rows& rows, const char* text) : rows_(rows), text_(text) {}
+    RowBuilder(Chunk& chunk, const char* text)
+        : chunk_(chunk), rows_(chunk.rows), text_(text), lineStart_(chunk.begin), valueStart_(chunk.begin) {}
 
     void Separator(size_t at) {
         if (count_ == values_.size()) return; // the rest of the line is not stored
@@ -118,7 +195,7 @@ class MeasurementTable::RowBuilder {
     }
 
     void Break(size_t at) {
-        // The LF of a CR LF pair: the CR already ended the line.
+        // The LF of a CR LF pair: the CR already ended the line, maybe at the end of the chunk before.
         if (text_[at] == '\n' && at > 0 && text_[at - 1] == '\r' && at == lineStart_) {
             lineStart_ = valueStart_ = at + 1;
             return;
@@ -127,42 +204,45 @@ class MeasurementTable::RowBuilder {
         lineStart_ = valueStart_ = at + 1;
     }
 
-    void Finish(size_t size) {
-        if (lineStart_ < size) // a break at the very end adds no empty line
-            EndLine(size);
+    void Finish() {
+        if (lineStart_ < chunk_.end) // a break at the very end adds no empty line
+            EndLine(chunk_.end);
     }
 
   private:
     void EndLine(size_t at);
 
-    MeasurementTable::Rows& rows_;
+    Chunk& chunk_;
+    Rows& rows_;
     const char* text_;
     std::array<std::string_view, MeasurementTable::TextFieldCount> values_;
     size_t count_ = 0;
-    size_t lineStart_ = 0;
-    size_t valueStart_ = 0;
-    int32_t pendingTextLines_ = 0;
+    size_t lineStart_;
+    size_t valueStart_;
 };
 
 void MeasurementTable::RowBuilder::EndLine(size_t at) {
     if (count_ < values_.size())
         if (const auto rest = Trim({text_ + valueStart_, at - valueStart_}); !rest.empty())
             values_[count_++] = rest;
-    if (rows_.lineStart.size() >= size_t(std::numeric_limits<int32_t>::max()))
+    if (rows_.size() >= size_t(std::numeric_limits<int32_t>::max()))
         throw OutOfMemoryError(); // ROWNO is a signed 32-bit integer
 
     const std::string_view first = count_ ? values_[0] : std::string_view();
-    const bool inTextBlock = pendingTextLines_ > 0;
-    const int32_t recordType = GetRecordType(first, pendingTextLines_);
-    const bool continuation = recordType == TextRecordType && first.empty();
-    uint8_t typeCode = continuation ? ContinuationTypeCode : first.empty() ? EmptyType : OtherType;
-    if (!inTextBlock && recordType >= 0)
+    const int32_t recordType = RecordTypeOf(first);
+    uint8_t typeCode = first.empty() ? EmptyType : OtherType;
+    if (recordType >= 0)
         typeCode = static_cast<uint8_t>(
             first.size() == ElementNames[size_t(recordType)].size() ? recordType : recordType + 29);
+    // The count is read from the line as written: TXT-C announces nothing, and a TXT line inside a
+    // block replaces what remained.
+    if (first == "TXT")
+        chunk_.textRecords.emplace_back(
+            rows_.size(), count_ >= TxtCountValue ? StrToIntDef(values_[TxtCountValue - 1], 0) : 0);
+    if (rows_.size() % Rows::RowsPerGroup == 0) rows_.groupCellStart.push_back(rows_.cells.size());
+    rows_.cellOffset.push_back(static_cast<uint16_t>(rows_.cells.size() - rows_.groupCellStart.end()[-1]));
     rows_.typeCode.push_back(typeCode);
     rows_.lineStart.push_back(lineStart_);
-    rows_.cellStart.push_back(rows_.cells.size());
-    rows_.recordType.push_back(static_cast<int8_t>(recordType));
     rows_.cells.push_back(static_cast<uint8_t>(count_));
     const char* valueEnd = text_ + lineStart_;
     for (size_t v = 0; v < count_; ++v) {
@@ -171,62 +251,205 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
         rows_.cells.push_back(static_cast<uint8_t>(length));
         valueEnd = values_[v].data() + length;
     }
-    // The count is read from the line as written: TXT-C announces nothing, and a TXT line inside a
-    // block replaces what remained.
-    if (first == "TXT")
-        pendingTextLines_ = count_ >= TxtCountValue ? StrToIntDef(values_[TxtCountValue - 1], 0) : 0;
     count_ = 0;
 }
 
-MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator) {
-    Rows rows;
-    rows.text = std::move(text);
-    const size_t size = rows.text.size();
-    // A typical report line is longer than 32 bytes; reserving that many rows spares most copies
-    // of growing, and reserved pages that are never written cost no memory.
-    const size_t expectedRows = size / 32 + 16;
-    rows.lineStart.reserve(expectedRows);
-    rows.cellStart.reserve(expectedRows);
-    rows.recordType.reserve(expectedRows);
-    rows.typeCode.reserve(expectedRows);
-    rows.cells.reserve(size / 2);
+MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, LoadProgress* progress,
+                                               const LoadOptions& options) {
+    const char* const data = text.data();
+    const size_t size = text.size();
+    const unsigned threads = ThreadCount(options);
+    const size_t chunkBytes =
+        options.chunkBytes ? options.chunkBytes : std::max(DefaultChunkBytes, size / threads + 1);
 
-    RowBuilder builder(rows, rows.text.data());
-    const char* const data = rows.text.data();
-    ForEachBoundary(data, size, separator, [&](size_t at) {
-        if (data[at] == separator)
-            builder.Separator(at);
-        else
-            builder.Break(at);
+    // Chunks end just after a line break, so every line lies in one chunk.
+    std::vector<Chunk> chunks;
+    for (size_t begin = 0; begin < size || chunks.empty();) {
+        size_t end = std::min(size, begin + chunkBytes);
+        while (end < size && data[end - 1] != '\n' && data[end - 1] != '\r')
+            ++end;
+        chunks.push_back(Chunk{begin, end, {}, {}});
+        begin = end;
+    }
+
+    // bytesDone grows from what reading left to bytesTotal over the split bytes of every chunk.
+    const uint64_t splitBase = progress ? progress->bytesDone.load() : 0;
+    const uint64_t splitShare =
+        progress ? progress->bytesTotal.load() - std::min(splitBase, progress->bytesTotal.load()) : 0;
+    std::atomic<bool> stop{false};
+    RunTasks(chunks.size(), threads, stop, [&](size_t c) {
+        Chunk& chunk = chunks[c];
+        Rows& rows = chunk.rows;
+        const size_t length = chunk.end - chunk.begin;
+        // A typical report line is longer than 32 bytes; reserving that many rows spares most
+        // growing, and reserved pages that are never written cost no memory.
+        const size_t expectedRows = length / 32 + 16;
+        rows.lineStart.reserve(expectedRows);
+        rows.groupCellStart.reserve(expectedRows / Rows::RowsPerGroup + 1);
+        rows.cellOffset.reserve(expectedRows);
+        rows.typeCode.reserve(expectedRows);
+        rows.cells.reserve(length / 2 + 16);
+        RowBuilder builder(chunk, data);
+        for (size_t from = chunk.begin; from < chunk.end; from += SliceBytes) {
+            if (stop.load(std::memory_order_relaxed)) return;
+            ThrowIfCancelled(progress);
+            const size_t slice = std::min(SliceBytes, chunk.end - from);
+            const size_t rowsBefore = rows.size();
+            ForEachBoundary(data + from, slice, separator, [&](size_t at) {
+                at += from;
+                if (data[at] == separator)
+                    builder.Separator(at);
+                else
+                    builder.Break(at);
+            });
+            if (from + slice == chunk.end) builder.Finish();
+            if (progress) {
+                progress->bytesDone +=
+                    static_cast<uint64_t>(static_cast<unsigned __int128>(splitShare) * slice / size);
+                progress->rows += rows.size() - rowsBefore;
+            }
+        }
+        if (chunk.begin == chunk.end) builder.Finish();
     });
-    builder.Finish(size);
+
+    size_t rowTotal = 0, cellTotal = 0;
+    std::vector<size_t> firstRow, firstCell;
+    for (const Chunk& chunk : chunks) {
+        firstRow.push_back(rowTotal);
+        firstCell.push_back(cellTotal);
+        rowTotal += chunk.rows.size();
+        cellTotal += chunk.rows.cells.size();
+    }
+    if (rowTotal > size_t(std::numeric_limits<int32_t>::max())) throw OutOfMemoryError();
+
+    // Groups of rows count from the table's first row: where the group a chunk starts in begins,
+    // read before any chunk is given back.
+    std::vector<uint64_t> groupStart(chunks.size());
+    for (size_t c = 1; c < chunks.size(); ++c) {
+        const size_t row = firstRow[c] / Rows::RowsPerGroup * Rows::RowsPerGroup;
+        const size_t in =
+            size_t(std::upper_bound(firstRow.begin(), firstRow.end(), row) - firstRow.begin()) - 1;
+        if (row < rowTotal) groupStart[c] = firstCell[in] + chunks[in].rows.CellStart(row - firstRow[in]);
+    }
+
+    // The first chunk's arrays grow into the table's (growing moves no bytes); the others are
+    // copied in behind them.
+    Rows rows = std::move(chunks[0].rows);
+    rows.text = std::move(text);
+    rows.lineStart.resize_for_overwrite(rowTotal);
+    rows.groupCellStart.resize_for_overwrite((rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup);
+    rows.cellOffset.resize_for_overwrite(rowTotal);
+    rows.typeCode.resize_for_overwrite(rowTotal);
+    rows.cells.resize_for_overwrite(cellTotal);
+    RunTasks(chunks.size() - 1, threads, stop, [&](size_t c) {
+        Append(rows, chunks[c + 1], firstRow[c + 1], firstCell[c + 1], groupStart[c + 1], progress);
+    });
+    OpenTextBlocks(rows, chunks, firstRow, progress);
+    rows.lineStart.shrink_to_fit();
+    rows.groupCellStart.shrink_to_fit();
+    rows.cellOffset.shrink_to_fit();
+    rows.typeCode.shrink_to_fit();
+    rows.cells.shrink_to_fit();
     return rows;
 }
 
-void MeasurementTable::LoadFromFile(const std::string& path, char separator, LoadProgress* progress) {
-    ThrowIfCancelled(progress);
-    ByteBuffer bytes = ReadWholeFile(path);
-    if (progress) {
-        progress->bytesTotal = bytes.size();
-        progress->bytesDone = bytes.size();
+namespace {
+
+// Copies an array behind others in slices, giving each copied slice back at once, so the copy
+// never holds the chunk's memory and the table's at the same time.
+template <typename T, typename Convert>
+void CopyReleasing(T* to, LargeArray<T>& from, Convert convert, const LoadProgress* progress) {
+    constexpr size_t Slice = SliceBytes / sizeof(T);
+    for (size_t at = 0; at < from.size(); at += Slice) {
+        ThrowIfCancelled(progress);
+        const size_t n = std::min(Slice, from.size() - at);
+        for (size_t i = 0; i < n; ++i)
+            to[at + i] = convert(from[at + i]);
+        ReleaseLarge(from.data() + at, n * sizeof(T));
     }
-    LoadFromBytes(std::move(bytes), separator, progress);
+    from = LargeArray<T>();
 }
 
-void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgress* progress) {
+} // namespace
+
+void MeasurementTable::Append(Rows& rows, Chunk& chunk, size_t firstRow, size_t firstCell,
+                              uint64_t groupStart, const LoadProgress* progress) {
+    Rows& from = chunk.rows;
+    // Where each row's cells begin, from the start of its group in the table.
+    constexpr size_t Slice = SliceBytes / sizeof(uint16_t);
+    for (size_t at = 0; at < from.size(); at += Slice) {
+        ThrowIfCancelled(progress);
+        const size_t n = std::min(Slice, from.size() - at);
+        for (size_t i = at; i < at + n; ++i) {
+            const size_t row = firstRow + i;
+            const uint64_t cellStart = firstCell + from.CellStart(i);
+            if (row % Rows::RowsPerGroup == 0)
+                groupStart = rows.groupCellStart[row / Rows::RowsPerGroup] = cellStart;
+            rows.cellOffset[row] = static_cast<uint16_t>(cellStart - groupStart);
+        }
+        ReleaseLarge(from.cellOffset.data() + at, n * sizeof(uint16_t));
+    }
+    from.cellOffset = {};
+    from.groupCellStart = {};
+    const auto same = [](auto v) { return v; };
+    CopyReleasing(rows.lineStart.data() + firstRow, from.lineStart, same, progress);
+    CopyReleasing(rows.typeCode.data() + firstRow, from.typeCode, same, progress);
+    CopyReleasing(rows.cells.data() + firstCell, from.cells, same, progress);
+}
+
+// A TXT line announces how many lines follow in its text block; they are text records whatever
+// they hold, and a line of the block whose first value is empty gets the continuation TYPE. A TXT
+// line inside a block ends it and opens its own.
+void MeasurementTable::OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chunks,
+                                      const std::vector<size_t>& firstRow, const LoadProgress* progress) {
+    size_t next = 0;        // the first row not yet looked at
+    int64_t blockLast = -1; // the open block's last row
+    size_t checked = 0;
+    const auto openUpTo = [&](int64_t last) {
+        for (; int64_t(next) <= last; ++next) {
+            if (++checked % (size_t(1) << 20) == 0) ThrowIfCancelled(progress);
+            rows.typeCode[next] = rows.typeCode[next] == EmptyType ? ContinuationTypeCode : OtherTextType;
+        }
+    };
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        for (const auto& [localRow, count] : chunks[c].textRecords) {
+            const size_t row = firstRow[c] + localRow;
+            openUpTo(std::min(blockLast, int64_t(row)));
+            next = row + 1;
+            blockLast = int64_t(row) + std::max(count, 0);
+        }
+    }
+    openUpTo(std::min(blockLast, int64_t(rows.size()) - 1));
+}
+
+void MeasurementTable::LoadFromFile(const std::string& path, char separator, LoadProgress* progress,
+                                    const LoadOptions& options) {
+    ThrowIfCancelled(progress);
+    ByteBuffer bytes = ReadWholeFile(path, progress);
+    LoadFromBytes(std::move(bytes), separator, progress, options);
+}
+
+void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgress* progress,
+                                     const LoadOptions& options) {
     try {
+        if (progress && progress->bytesTotal == 0) {
+            progress->bytesTotal = bytes.size();
+            progress->bytesDone = LoadProgress::ReadShare(bytes.size());
+        }
         ThrowIfCancelled(progress);
-        DecodeToWindows1252(bytes);
+        DecodeToWindows1252(bytes, progress);
         ThrowIfCancelled(progress);
-        Rows rows = Build(std::move(bytes), separator);
-        if (progress) progress->rows = rows.lineStart.size();
+        Rows rows = Build(std::move(bytes), separator, progress, options);
+        std::vector<uint32_t> shown = ViewOf(rows, filter_, progress);
         ThrowIfCancelled(progress);
+        // Nothing below can fail: rows and view come in together.
         rows_ = std::move(rows);
-        RebuildView();
+        shown_.swap(shown);
+        First();
+        if (progress) progress->bytesDone = progress->bytesTotal.load();
     } catch (const std::bad_alloc&) {
         throw OutOfMemoryError();
     }
-    First();
 }
 
 void MeasurementTable::swap(MeasurementTable& other) noexcept {
@@ -242,36 +465,49 @@ void MeasurementTable::EmptyDataSet() {
     recNo_ = npos;
 }
 
-bool MeasurementTable::Matches(std::string_view type) const {
+namespace {
+
+bool Matches(const std::string& filter, std::string_view type) {
     if (type.empty()) return false;
-    if (filter_.size() >= 2 && filter_.back() == '*')
-        return type.starts_with(std::string_view(filter_).substr(0, filter_.size() - 1));
-    return type == filter_;
+    if (filter.size() >= 2 && filter.back() == '*')
+        return type.starts_with(std::string_view(filter).substr(0, filter.size() - 1));
+    return type == filter;
 }
 
+} // namespace
+
 void MeasurementTable::SetFilter(std::string_view text) {
-    filter_ = Utf8ToWindows1252(text);
-    RebuildView();
+    std::string filter = Utf8ToWindows1252(text);
+    std::vector<uint32_t> shown = ViewOf(rows_, filter, nullptr);
+    filter_.swap(filter);
+    shown_.swap(shown);
     First();
 }
 
-void MeasurementTable::RebuildView() {
-    shown_.clear();
-    if (!Filtered()) return;
+std::vector<uint32_t> MeasurementTable::ViewOf(const Rows& rows, const std::string& filter,
+                                               const LoadProgress* progress) {
+    std::vector<uint32_t> shown;
+    if (filter.empty()) return shown;
     std::array<bool, KeywordTypes.size()> keywordMatches{};
     for (size_t code = 0; code < KeywordTypes.size(); ++code)
-        keywordMatches[code] = Matches(KeywordTypes[code]);
-    const auto& codes = rows_.typeCode;
-    for (size_t row = 0; row < rowCount(); ++row)
-        if (codes[row] == OtherType ? Matches(Row(row).Text(TypeField)) : keywordMatches[codes[row]])
-            shown_.push_back(static_cast<uint32_t>(row));
-    shown_.shrink_to_fit();
+        keywordMatches[code] = Matches(filter, KeywordTypes[code]);
+    const auto& codes = rows.typeCode;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (row % (size_t(1) << 22) == 0) ThrowIfCancelled(progress);
+        if (codes[row] >= OtherType ? Matches(filter, rows.Text(row, TypeField)) : keywordMatches[codes[row]])
+            shown.push_back(static_cast<uint32_t>(row));
+    }
+    shown.shrink_to_fit();
+    return shown;
 }
 
 std::array<size_t, 30> MeasurementTable::RecordTypeCounts() const {
     std::array<size_t, 30> counts{};
-    for (int8_t type : rows_.recordType)
-        ++counts[type < 0 ? 29 : size_t(type)];
+    for (uint8_t code : rows_.typeCode)
+        if (const int8_t type = RecordTypeOfCode[code]; type >= 0)
+            ++counts[size_t(type)];
+        else
+            ++counts[29];
     return counts;
 }
 

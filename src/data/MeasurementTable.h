@@ -21,6 +21,16 @@ struct FieldDef {
 
 class MeasurementTable;
 
+// How a load shares its work out; the defaults suit the machine.
+struct LoadOptions {
+    // Threads that split the text: 0 for the machine's cores (at most 8), or the number in the
+    // environment variable KIV_LOAD_THREADS when it is set.
+    unsigned threads = 0;
+    // Text per chunk handed to a thread: 0 for a few MB or an even share, whichever is larger, so
+    // small files stay in one chunk on one thread.
+    size_t chunkBytes = 0;
+};
+
 // One row of the table, as the grid and the paint rule read it.
 class RowView {
   public:
@@ -58,9 +68,11 @@ class MeasurementTable {
 
     // Reads the file and replaces every row. On any failure (LoadError) the rows stay as they were.
     // With progress, the load reports how far it is and ends with LoadCancelled when asked to stop.
-    void LoadFromFile(const std::string& path, char separator = ',', LoadProgress* progress = nullptr);
+    void LoadFromFile(const std::string& path, char separator = ',', LoadProgress* progress = nullptr,
+                      const LoadOptions& options = {});
     // The same from a file's bytes already in memory.
-    void LoadFromBytes(ByteBuffer bytes, char separator = ',', LoadProgress* progress = nullptr);
+    void LoadFromBytes(ByteBuffer bytes, char separator = ',', LoadProgress* progress = nullptr,
+                       const LoadOptions& options = {});
     // Exchanges rows, filter, view and current record; a table loaded aside comes in in one step.
     void swap(MeasurementTable& other) noexcept;
     // Removes every row; the filter stays.
@@ -91,22 +103,34 @@ class MeasurementTable {
   private:
     friend class RowView;
     struct Rows {
+        // A row's cells take at most 1 + 27 * (10 + 1) bytes, so those of a group of rows are
+        // found from the group's start by a 16-bit offset.
+        static constexpr size_t RowsPerGroup = 128;
         ByteBuffer text;
-        std::vector<uint64_t> lineStart;
-        std::vector<uint64_t> cellStart;
-        std::vector<int8_t> recordType;
-        // What TYPE holds, known from its classification: KeywordTypes[code] for the keyword
-        // forms, or OtherType when it must be read from the text. Filtering and painting read
-        // TYPE for every row, and this spares them the text.
-        std::vector<uint8_t> typeCode;
-        std::vector<uint8_t> cells; // per row: the value count, then per value the varint gap from
-                                    // the previous value's end and the length
+        LargeArray<uint64_t> lineStart;
+        LargeArray<uint64_t> groupCellStart; // per group of rows, where its first row's cells begin
+        LargeArray<uint16_t> cellOffset;     // per row, where its cells begin from its group's
+        // What TYPE holds and the record type, known from the classification: KeywordTypes[code]
+        // for the keyword forms, else read from the text. Filtering and painting read TYPE for
+        // every row, and this spares them the text.
+        LargeArray<uint8_t> typeCode;
+        LargeArray<uint8_t> cells; // per row: the value count, then per value the varint gap from
+                                   // the previous value's end and the length
+        size_t size() const { return lineStart.size(); }
+        uint64_t CellStart(size_t row) const { return groupCellStart[row / RowsPerGroup] + cellOffset[row]; }
+        std::string_view Text(size_t row, int field) const;
     };
     class RowBuilder;
-    static Rows Build(ByteBuffer text, char separator);
-    size_t rowCount() const { return rows_.lineStart.size(); }
-    bool Matches(std::string_view type) const;
-    void RebuildView();
+    struct Chunk;
+    static Rows Build(ByteBuffer text, char separator, LoadProgress* progress, const LoadOptions& options);
+    static void Append(Rows& rows, Chunk& chunk, size_t firstRow, size_t firstCell, uint64_t groupStart,
+                       const LoadProgress* progress);
+    static void OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chunks,
+                               const std::vector<size_t>& firstRow, const LoadProgress* progress);
+    // The rows the filter shows, built aside so that a failure leaves the table as it was.
+    static std::vector<uint32_t> ViewOf(const Rows& rows, const std::string& filter,
+                                        const LoadProgress* progress);
+    size_t rowCount() const { return rows_.size(); }
 
     Rows rows_;
     std::string filter_;

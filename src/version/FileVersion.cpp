@@ -1,5 +1,6 @@
 // Finds the version record in an ELF file by its section name. Every offset and size comes from
-// the file and is checked against the file's size before anything is read.
+// the file and is checked against the file's size before anything is read. Windows executables
+// carry a version resource instead, read by FileVersionWin32.cpp.
 #include "FileVersion.h"
 
 #include "VersionRecord.h"
@@ -7,17 +8,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <system_error>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#endif
 
 namespace kiv {
 
+#ifndef _WIN32
 std::string SystemErrorMessage(int code) {
     if (code == 0) return "Ein Aufruf einer Betriebssystemfunktion ist fehlgeschlagen";
     return "Systemfehler.  Code: " + std::to_string(code) + ".\r\n" + std::system_category().message(code);
 }
+#endif
 
 SystemError::SystemError(int code) : std::runtime_error(SystemErrorMessage(code)), code_(code) {}
 
@@ -46,6 +51,7 @@ class MemorySource : public ByteSource {
     size_t size_;
 };
 
+#ifndef _WIN32
 class FileSource : public ByteSource {
   public:
     explicit FileSource(const std::string& fileName) {
@@ -88,6 +94,7 @@ class FileSource : public ByteSource {
     int fd_ = -1;
     uint64_t size_ = 0;
 };
+#endif
 
 constexpr unsigned char ElfMagic[4] = {0x7F, 'E', 'L', 'F'};
 constexpr unsigned char ElfClass32 = 1, ElfClass64 = 2;
@@ -211,10 +218,12 @@ class ElfReader {
 
 } // namespace
 
+#ifndef _WIN32
 FileVersion ReadFileVersion(const std::string& fileName) {
     const FileSource source(fileName);
     return ElfReader(source).Read();
 }
+#endif
 
 FileVersion ReadFileVersionFromBytes(const void* data, size_t size) {
     const MemorySource source(data, size);

@@ -33,11 +33,14 @@ struct FileVersion {
     friend bool operator==(const FileVersion&, const FileVersion&) = default;
 };
 
-// Reads the version record of an ELF file (32 or 64 bit, either byte order). Throws SystemError:
-// the file's own errno when it cannot be opened or read, BadExecutableError for a malformed file,
+// Reads the file version of an executable: on Windows from its version resource through the
+// system's version calls, throwing SystemError with the system's last error; elsewhere from the
+// version record of an ELF file (32 or 64 bit, either byte order), throwing SystemError with the
+// file's own errno when it cannot be opened or read, BadExecutableError for a malformed file,
 // NoVersionRecordError when the record is missing, 0 when the file shrank while being read.
+// The file name is UTF-8.
 FileVersion ReadFileVersion(const std::string& fileName);
-// The same on a file's bytes in memory.
+// The ELF record from a file's bytes in memory, on every system.
 FileVersion ReadFileVersionFromBytes(const void* data, size_t size);
 
 // "%d.%d.%d", or "%d.%d.%d.%d" with the build.

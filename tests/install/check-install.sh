@@ -25,7 +25,8 @@ for meta in "$prefix"/share/metainfo/*.metainfo.xml; do
   appstreamcli validate --no-net "$meta" || { echo "FAIL: appstreamcli validate $meta"; status=1; }
 done
 for page in "$prefix"/share/man/man1/*.1.gz; do
-  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || true
+  # From the manual's root, where a page's ".so man1/other.1" is found, as man finds it.
+  out=$(cd "$prefix/share/man" && LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || true
   [ -z "$out" ] || { echo "FAIL: man --warnings $page:"; echo "$out"; status=1; }
 done
 [ "$status" -ne 0 ] || echo "PASS: $(wc -l <"$expected") files installed as listed; desktop entry, metadata and manual pages valid"

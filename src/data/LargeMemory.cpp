@@ -1,0 +1,116 @@
+#include "LargeMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace kiv {
+
+#ifdef __linux__
+
+namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+
+bool IsMapped(size_t bytes) {
+    return bytes >= HugePage;
+}
+
+// Mappings end on a small page: the kernel backs only whole huge pages inside a mapping with huge
+// pages, so the last part of a block costs no more than it holds.
+size_t MappedSize(size_t bytes) {
+    constexpr size_t Page = 4096;
+    return (bytes + Page - 1) & ~(Page - 1);
+}
+
+// A fresh mapping on a huge page boundary: one page more is mapped, then the ends are cut off.
+void* MapAligned(size_t mapped) {
+    void* raw =
+        ::mmap(nullptr, mapped + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + HugePage - 1) & ~uintptr_t(HugePage - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    if (const size_t tail = start + HugePage - aligned)
+        ::munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+    ::madvise(block, mapped, MADV_HUGEPAGE); // only advice: a kernel without it gives small pages
+    return block;
+}
+
+} // namespace
+
+void* AllocateLarge(size_t bytes) {
+    if (IsMapped(bytes)) return MapAligned(MappedSize(bytes));
+    void* block = std::malloc(bytes ? bytes : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void FreeLarge(void* block, size_t bytes) noexcept {
+    if (IsMapped(bytes))
+        ::munmap(block, MappedSize(bytes));
+    else
+        std::free(block);
+}
+
+void* ResizeLarge(void* block, size_t oldBytes, size_t newBytes) {
+    if (!IsMapped(oldBytes) && !IsMapped(newBytes)) {
+        void* resized = std::realloc(block, newBytes ? newBytes : 1);
+        if (!resized) throw std::bad_alloc();
+        return resized;
+    }
+    if (IsMapped(oldBytes) && IsMapped(newBytes)) {
+        const size_t oldMapped = MappedSize(oldBytes), newMapped = MappedSize(newBytes);
+        if (newMapped <= oldMapped) {
+            if (newMapped < oldMapped) ::munmap(static_cast<char*>(block) + newMapped, oldMapped - newMapped);
+            return block;
+        }
+        if (::mremap(block, oldMapped, newMapped, 0) != MAP_FAILED) return block; // grown in place
+        // The pages move to a fresh aligned mapping without being copied.
+        void* moved = MapAligned(newMapped);
+        if (::mremap(block, oldMapped, oldMapped, MREMAP_MAYMOVE | MREMAP_FIXED, moved) != MAP_FAILED)
+            return moved;
+        std::memcpy(moved, block, oldMapped);
+        ::munmap(block, oldMapped);
+        return moved;
+    }
+    void* resized = AllocateLarge(newBytes);
+    std::memcpy(resized, block, std::min(oldBytes, newBytes));
+    FreeLarge(block, oldBytes);
+    return resized;
+}
+
+void ReleaseLarge(void* from, size_t bytes) noexcept {
+    constexpr uintptr_t Page = 4096;
+    const auto start = (reinterpret_cast<uintptr_t>(from) + Page - 1) & ~(Page - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(from) + bytes) & ~(Page - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+#else
+
+void* AllocateLarge(size_t bytes) {
+    void* block = std::malloc(bytes ? bytes : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void FreeLarge(void* block, size_t) noexcept {
+    std::free(block);
+}
+
+void* ResizeLarge(void* block, size_t, size_t newBytes) {
+    void* resized = std::realloc(block, newBytes ? newBytes : 1);
+    if (!resized) throw std::bad_alloc();
+    return resized;
+}
+
+void ReleaseLarge(void*, size_t) noexcept {}
+
+#endif
+
+} // namespace kiv
