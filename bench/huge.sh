@@ -3,7 +3,7 @@
 # Usage: bench/huge.sh [LINES=32000000]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target kivviewer-cli kiv-genreport >/dev/null
 file=$(mktemp --suffix=.csv)
 trap 'rm -f "$file"' EXIT

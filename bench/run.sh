@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh python3 python3-pandas sqlite3 hyperfine
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target kivviewer-cli kiv-genreport bench_load >/dev/null
 
 peers=build/bench-peers

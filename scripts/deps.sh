@@ -2,8 +2,10 @@
 # Installs the Debian packages the project needs, only when some are missing.
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
-          fonts-wine xvfb xauth "$@")
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libbenchmark-dev
+          fonts-wine xvfb xauth
+          help2man desktop-file-utils appstream man-db # manual pages; the install tests' validators
+          "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test through CTest,
-# once in a plain build (build/) and once with AddressSanitizer + UndefinedBehaviorSanitizer.
+# once in a plain build (build/) and once with AddressSanitizer + UndefinedBehaviorSanitizer;
+# then makes the Debian package from the plain build and checks it (installing it only as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 
 rm -rf build build-asan
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+bash scripts/package.sh
+bash scripts/check-package.sh
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_WERROR=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"

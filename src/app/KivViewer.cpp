@@ -3,13 +3,16 @@
 #include "KivMain.h"
 #include "StyleManager.h"
 
+#include <QDir>
 #include <QIcon>
 
 int main(int argc, char** argv) {
     KivApplication app(argc, argv);
+    // Every size of the icon the build drew; each file tells its own size.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/images/icon-%1.png").arg(size), QSize(size, size));
+    for (const QFileInfo& file :
+         QDir(QStringLiteral(":/images"), QStringLiteral("icon-*.png")).entryInfoList())
+        icon.addFile(file.filePath());
     QApplication::setWindowIcon(icon);
     // Styled before the window exists, so the window is built styled; without the style the
     // viewer still runs, in the platform's look.

@@ -22,6 +22,20 @@ std::optional<int> NonNegative(const std::string& text) {
     return value;
 }
 
+// What Qt's offscreen platform says about a desktop session a picture does not need. Scripts read
+// render's stderr as its error report, so exactly these lines are dropped; every other message
+// goes on to Qt's own handler.
+bool IsPlatformNoise(QtMsgType type, const QString& message) {
+    return type == QtWarningMsg && (message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set") ||
+                                    message == u"This plugin does not support propagateSizeHints()");
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!IsPlatformNoise(type, message)) qtHandler(type, context, message);
+}
+
 std::optional<QSize> SizeOf(const std::string& text) {
     const auto x = text.find('x');
     if (x == std::string::npos) return std::nullopt;
@@ -76,6 +90,7 @@ int RunRender(const Args& args) {
 
     // Always offscreen: the picture must not depend on a display being there.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(DropPlatformNoise);
     int argc = 1;
     char name[] = "kivviewer-cli";
     char* argv[] = {name, nullptr};

@@ -127,6 +127,10 @@ class TestRender : public QObject {
         QTemporaryDir dir;
         const QString out = dir.filePath("window.png");
         QProcess cli;
+        // As from a cron job or a build server: without a session, Qt's platform layer complains.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        cli.setProcessEnvironment(env);
         cli.start(Cli, QStringList{"render"} + args + QStringList{"--out", out});
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), exitCode);
@@ -134,6 +138,8 @@ class TestRender : public QObject {
             QVERIFY(!QFile::exists(out));
             return;
         }
+        // Success says nothing: scripts take any stderr output as an error report.
+        QCOMPARE(cli.readAllStandardError(), QByteArray());
         const QImage picture(out);
         QCOMPARE(picture.size(), size);
         QCOMPARE(picture.pixelColor(5, size.height() / 2), QColor(19, 23, 26));

@@ -1,6 +1,7 @@
 // Draws the viewer's pictures at build time: the two tool-button glyphs (white on transparent,
-// 32 x 32), the maker's logo and the application icon in five sizes.
-// Usage: kiv-make-images OUTDIR
+// 32 x 32), the maker's logo and the application icon in every size the desktop's icon theme
+// asks for, plus the same icon drawing as SVG for the theme's scalable folder.
+// Usage: kiv-make-images OUTDIR ICON_SIZE...
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -9,7 +10,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -76,13 +79,10 @@ QImage LogoPicture() {
     return image;
 }
 
-// The application icon: a small grid with a coloured header band, as the viewer shows a report.
-QImage AppIcon(int size) {
-    QImage image = Blank(size, size);
-    QPainter p(&image);
+// The application icon, on a 32 x 32 canvas: a small grid with a coloured header band, as the
+// viewer shows a report. The one drawing behind every icon file.
+void DrawAppIcon(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 32.0;
-    p.scale(s, s);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(65, 71, 79));
     p.drawRoundedRect(QRectF(1, 1, 30, 30), 4, 4);
@@ -94,7 +94,26 @@ QImage AppIcon(int size) {
             p.setBrush(cells[(row + col) % 3]);
             p.drawRect(QRectF(4 + col * 8.33, 12 + row * 5.5, 7.3, 4.5));
         }
+}
+
+QImage AppIcon(int size) {
+    QImage image = Blank(size, size);
+    QPainter p(&image);
+    p.scale(size / 32.0, size / 32.0);
+    DrawAppIcon(p);
     return image;
+}
+
+bool SaveAppIconSvg(const QString& path) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(32, 32));
+    svg.setViewBox(QRect(0, 0, 32, 32));
+    svg.setTitle(QStringLiteral("Kiv Viewer"));
+    QPainter p;
+    if (!p.begin(&svg)) return false;
+    DrawAppIcon(p);
+    return p.end();
 }
 
 } // namespace
@@ -102,8 +121,8 @@ QImage AppIcon(int size) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kiv-make-images OUTDIR\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: kiv-make-images OUTDIR ICON_SIZE...\n");
         return 2;
     }
     if (QFile::exists("/usr/share/wine/fonts/tahomabd.ttf"))
@@ -112,7 +131,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(out.path());
     bool ok = ExitGlyph().save(out.filePath("exit.png")) && OpenGlyph().save(out.filePath("open.png")) &&
               LogoPicture().save(out.filePath("logo.png"));
-    for (int size : {16, 24, 32, 48, 256})
-        ok = ok && AppIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)));
+    for (int i = 2; i < argc; ++i) {
+        const int size = std::atoi(argv[i]);
+        ok = ok && size > 0 && AppIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)));
+    }
+    ok = ok && SaveAppIconSvg(out.filePath("icon.svg"));
     return ok ? 0 : 1;
 }
