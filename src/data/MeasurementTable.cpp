@@ -104,6 +104,31 @@ std::string_view RowView::Text(int field) const {
     return {rows.text.data() + start, length};
 }
 
+void RowView::Texts(std::array<std::string_view, MeasurementTable::TextFieldCount>& out) const {
+    const auto& rows = table_->rows_;
+    const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
+    const size_t count = *p++;
+    uint64_t pos = rows.lineStart[row_];
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (k >= count) {
+            out[k] = {};
+            continue;
+        }
+        const uint64_t start = pos + GetVarint(p);
+        const uint64_t length = *p++;
+        out[k] = {rows.text.data() + start, length};
+        pos = start + length;
+    }
+    if (rows.typeCode[row_] != OtherType) out[0] = KeywordTypes[rows.typeCode[row_]];
+}
+
+std::string_view RowView::Span() const {
+    const auto& rows = table_->rows_;
+    const uint64_t start = rows.lineStart[row_];
+    const uint64_t end = row_ + 1 < rows.lineStart.size() ? rows.lineStart[row_ + 1] : rows.text.size();
+    return {rows.text.data() + start, end - start};
+}
+
 // Collects the rows while the boundaries of the text (separators and line breaks) stream by.
 // Values follow SplitLine's rules: every value before a separator counts, even empty; a blank
 // remainder after the last one does not; only the first 27 are kept.
