@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <utility>
 
 namespace kiv {
 
@@ -33,27 +35,42 @@ unsigned char Fold(char c) {
     return LowerCase[static_cast<unsigned char>(c)];
 }
 
-bool ContainsFolded(std::string_view hay, std::string_view needle) {
-    if (needle.size() > hay.size()) return false;
-    const unsigned char first = Fold(needle[0]);
-    const size_t last = hay.size() - needle.size();
-    for (size_t at = 0; at <= last; ++at) {
-        if (Fold(hay[at]) != first) continue;
-        size_t k = 1;
-        while (k < needle.size() && Fold(hay[at + k]) == static_cast<unsigned char>(needle[k]))
-            ++k;
-        if (k == needle.size()) return true;
-    }
-    return false;
+bool IsCaseless(unsigned char folded) {
+    for (int b = 0; b < 256; ++b)
+        if (b != folded && LowerCase[size_t(b)] == folded) return false;
+    return true;
+}
+
+// Bytes most values are made of; a search anchored on one of them stops at nearly every value.
+bool IsCommonByte(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ' || c == '+';
 }
 
 } // namespace
+
+TableSearch::Anchor TableSearch::ChooseAnchor(const std::string& needle, bool matchCase) {
+    Anchor anchor;
+    for (size_t k = needle.size(); k-- > 0;)
+        if (!IsCommonByte(needle[k])) {
+            anchor.offset = k;
+            break;
+        }
+    anchor.byte = needle[anchor.offset];
+    anchor.other = anchor.byte;
+    if (!matchCase && !IsCaseless(static_cast<unsigned char>(anchor.byte)))
+        for (int b = 0; b < 256; ++b)
+            if (b != static_cast<unsigned char>(anchor.byte) &&
+                LowerCase[size_t(b)] == static_cast<unsigned char>(anchor.byte))
+                anchor.other = static_cast<char>(b);
+    return anchor;
+}
 
 TableSearch::TableSearch(std::string_view utf8Text, bool matchCase)
     : needle_(Utf8ToWindows1252(utf8Text)), matchCase_(matchCase) {
     if (!matchCase_)
         for (char& c : needle_)
             c = static_cast<char>(Fold(c));
+    if (!needle_.empty()) anchor_ = ChooseAnchor(needle_, matchCase_);
     digitsOnly_ = !needle_.empty() &&
                   std::all_of(needle_.begin(), needle_.end(), [](char c) { return c >= '0' && c <= '9'; });
     blanksOnly_ = !needle_.empty() && needle_.size() <= MeasurementTable::ContinuationType.size() &&
@@ -61,9 +78,33 @@ TableSearch::TableSearch(std::string_view utf8Text, bool matchCase)
 }
 
 bool TableSearch::Matches(std::string_view ansiValue) const {
-    if (needle_.empty()) return false;
-    return matchCase_ ? ansiValue.find(needle_) != std::string_view::npos
-                      : ContainsFolded(ansiValue, needle_);
+    if (needle_.empty() || ansiValue.size() < needle_.size()) return false;
+    // Jump from one occurrence of the anchor byte (in either case) to the next with memchr, and
+    // compare the whole text only there.
+    const char* const end = ansiValue.data() + ansiValue.size();
+    const char* const lastHit = end - needle_.size() + anchor_.offset;
+    const char* scan = ansiValue.data() + anchor_.offset;
+    const auto next = [&](char byte) {
+        const auto* at = static_cast<const char*>(std::memchr(scan, byte, size_t(end - scan)));
+        return at ? at : end;
+    };
+    const char* nextByte = next(anchor_.byte);
+    const char* nextOther = anchor_.other == anchor_.byte ? end : next(anchor_.other);
+    while (true) {
+        const char* const hit = std::min(nextByte, nextOther);
+        if (hit > lastHit) return false;
+        const char* const start = hit - anchor_.offset;
+        size_t k = 0;
+        if (matchCase_)
+            k = std::memcmp(start, needle_.data(), needle_.size()) == 0 ? needle_.size() : 0;
+        else
+            while (k < needle_.size() && Fold(start[k]) == static_cast<unsigned char>(needle_[k]))
+                ++k;
+        if (k == needle_.size()) return true;
+        scan = hit + 1;
+        if (nextByte == hit) nextByte = next(anchor_.byte);
+        if (nextOther == hit) nextOther = next(anchor_.other);
+    }
 }
 
 bool TableSearch::SpanMayMatch(std::string_view span) const {
@@ -94,38 +135,54 @@ std::optional<int> TableSearch::FindInRow(const RowView& row, int firstColumn, i
     return std::nullopt;
 }
 
+std::optional<TableCell> TableSearch::FindInRecords(const MeasurementTable& table, size_t first, size_t end,
+                                                    SearchDirection direction) const {
+    // Rows that follow each other in the file lie side by side in its text: a block of them is
+    // passed over with one scan when its text does not hold the needle.
+    constexpr size_t BlockRecords = 256;
+    const bool forward = direction == SearchDirection::Forward;
+    const bool blocksMaySkip = !digitsOnly_ && !blanksOnly_;
+    for (size_t done = 0; done < end - first;) {
+        const size_t blockSize = std::min(BlockRecords, end - first - done);
+        const size_t low = forward ? first + done : end - done - blockSize;
+        const size_t high = low + blockSize - 1;
+        done += blockSize;
+        const RowView lowRow = table.Record(low), highRow = table.Record(high);
+        if (blocksMaySkip && size_t(highRow.RowNo() - lowRow.RowNo()) == high - low) {
+            const std::string_view lowSpan = lowRow.Span(), highSpan = highRow.Span();
+            if (!Matches({lowSpan.data(), size_t(highSpan.data() + highSpan.size() - lowSpan.data())}))
+                continue;
+        }
+        for (size_t k = 0; k < blockSize; ++k) {
+            const size_t record = forward ? low + k : high - k;
+            if (const auto column = FindInRow(table.Record(record), 0, LastColumn, direction))
+                return TableCell{record, *column};
+        }
+    }
+    return std::nullopt;
+}
+
 SearchResult TableSearch::Find(const MeasurementTable& table, std::optional<TableCell> from,
                                SearchDirection direction) const {
     const size_t count = table.RecordCount();
     if (needle_.empty() || count == 0) return {};
     if (from && (from->record >= count || from->column < 0 || from->column > LastColumn)) from.reset();
+    if (!from) return {FindInRecords(table, 0, count, direction), false};
+
     const bool forward = direction == SearchDirection::Forward;
-
-    // Whole rows from `first` on, `rows` of them, in the direction, wrapping at the ends.
-    const auto scanRows = [&](size_t first, size_t rows) -> std::optional<TableCell> {
-        for (size_t k = 0; k < rows; ++k) {
-            const size_t record = forward ? (first + k) % count : (first + count - k) % count;
-            if (const auto column = FindInRow(table.Record(record), 0, LastColumn, direction))
-                return TableCell{record, *column};
-        }
-        return std::nullopt;
-    };
-
-    if (!from) {
-        if (const auto cell = scanRows(forward ? 0 : count - 1, count)) return {cell, false};
-        return {};
-    }
     const TableCell start = *from;
     const RowView startRow = table.Record(start.record);
-    // The rest of the starting row, the other rows up to the end, then round from the other end.
+    // The rest of the starting row, the other rows up to the end, then round from the other end
+    // back to the starting row's cells up to and including the starting cell.
     if (const auto column = forward ? FindInRow(startRow, start.column + 1, LastColumn, direction)
                                     : FindInRow(startRow, 0, start.column - 1, direction))
         return {TableCell{start.record, *column}, false};
-    const size_t beforeEnd = forward ? count - 1 - start.record : start.record;
-    if (const auto cell = scanRows(forward ? start.record + 1 : start.record + count - 1, beforeEnd))
-        return {cell, false};
-    if (const auto cell = scanRows(forward ? 0 : count - 1, count - 1 - beforeEnd)) return {cell, true};
-    // Last, the starting row's cells up to and including the starting cell.
+    const auto [beforeFirst, beforeEnd] =
+        forward ? std::pair(start.record + 1, count) : std::pair(size_t(0), start.record);
+    if (const auto cell = FindInRecords(table, beforeFirst, beforeEnd, direction)) return {cell, false};
+    const auto [afterFirst, afterEnd] =
+        forward ? std::pair(size_t(0), start.record) : std::pair(start.record + 1, count);
+    if (const auto cell = FindInRecords(table, afterFirst, afterEnd, direction)) return {cell, true};
     if (const auto column = forward ? FindInRow(startRow, 0, start.column, direction)
                                     : FindInRow(startRow, start.column, LastColumn, direction))
         return {TableCell{start.record, *column}, true};

@@ -48,8 +48,20 @@ class TableSearch {
     std::optional<int> FindInRow(const RowView& row, int firstColumn, int lastColumn,
                                  SearchDirection direction) const;
     bool SpanMayMatch(std::string_view span) const;
+    // The first matching cell of the shown records [first, end), met in the direction.
+    std::optional<TableCell> FindInRecords(const MeasurementTable& table, size_t first, size_t end,
+                                           SearchDirection direction) const;
+
+    // The needle byte a scan looks for first (with its other case), a rare one where there is one.
+    struct Anchor {
+        size_t offset = 0;
+        char byte = 0;
+        char other = 0;
+    };
+    static Anchor ChooseAnchor(const std::string& needle, bool matchCase);
 
     std::string needle_; // Windows-1252, folded to lower case unless matchCase
+    Anchor anchor_;
     bool matchCase_;
     bool digitsOnly_ = false; // may match a ROWNO, which no span holds
     bool blanksOnly_ = false; // may match a text-block line's TYPE, which no span holds

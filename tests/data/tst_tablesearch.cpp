@@ -2,7 +2,9 @@
 #include "TableSearch.h"
 
 #include <QTest>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using kiv::MeasurementTable;
 using kiv::SearchDirection;
@@ -128,6 +130,45 @@ class TestTableSearch : public QObject {
             QCOMPARE(*result.cell, expected[k % expected.size()]);
             QCOMPARE(result.wrapped, k == expected.size());
             at = result.cell;
+        }
+    }
+
+    // Long tables are passed over in blocks of rows; matches on either side of a block's edge, in
+    // shown and hidden rows, are all met, in order both ways.
+    void findAcrossBlocks_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("all rows") << "";
+        QTest::newRow("every other row") << "PT";
+    }
+    void findAcrossBlocks() {
+        QFETCH(QString, filter);
+        std::string report;
+        const std::vector<int> marked = {1, 255, 256, 257, 512, 700, 1999, 2000}; // ROWNO
+        for (int line = 1; line <= 2000; ++line) {
+            report += line % 2 ? "PT," : "CIR,";
+            report += std::find(marked.begin(), marked.end(), line) != marked.end() ? "mark" : "plain";
+            report += ",1.5\n";
+        }
+        MeasurementTable table;
+        table.LoadFromBytes(kiv::ByteBuffer(report));
+        table.SetFilter(filter.toStdString());
+        std::vector<int> expected; // the shown marked lines
+        for (const int line : marked)
+            if (filter.isEmpty() || line % 2) expected.push_back(line);
+        for (const auto direction : {SearchDirection::Forward, SearchDirection::Backward}) {
+            const TableSearch search("MARK", false);
+            std::vector<int> met;
+            std::optional<TableCell> at;
+            while (true) {
+                const kiv::SearchResult result = search.Find(table, at, direction);
+                QVERIFY(result.cell);
+                QCOMPARE(result.cell->column, 2);
+                if (result.wrapped) break;
+                met.push_back(table.Record(result.cell->record).RowNo());
+                at = result.cell;
+            }
+            if (direction == SearchDirection::Backward) std::reverse(met.begin(), met.end());
+            QCOMPARE(met, expected);
         }
     }
 
