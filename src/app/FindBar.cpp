@@ -10,6 +10,12 @@
 #include <QShortcut>
 #include <QToolButton>
 
+void ScrollIntoView(QAbstractItemView& view, const QModelIndex& index) {
+    // A row half out of sight counts as out of sight: it comes to the middle, whole.
+    if (!view.viewport()->rect().contains(view.visualRect(index)))
+        view.scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
 ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemView& grid, QWidget* parent)
     : QWidget(parent), model_(model), grid_(grid) {
     setObjectName(QStringLiteral("FindBar"));
@@ -49,7 +55,8 @@ ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemVi
 
     connect(TextBox, &QLineEdit::returnPressed, this, HandlerEdge::Guard([this] { FindNext(); }));
     connect(NextButton, &QToolButton::clicked, this, HandlerEdge::Guard([this](bool) { FindNext(); }));
-    connect(PreviousButton, &QToolButton::clicked, this, HandlerEdge::Guard([this](bool) { FindPrevious(); }));
+    connect(PreviousButton, &QToolButton::clicked, this,
+            HandlerEdge::Guard([this](bool) { FindPrevious(); }));
     // A note about an earlier search would mislead once the text, the case or the table changes.
     connect(TextBox, &QLineEdit::textEdited, NoteLabel, &QLabel::clear);
     connect(MatchCase, &QCheckBox::toggled, NoteLabel, &QLabel::clear);
@@ -102,5 +109,5 @@ void ReportFindBar::Find(kiv::SearchDirection direction) {
     NoteLabel->setText(result.wrapped ? QStringLiteral("Search wrapped") : QString());
     const QModelIndex found = model_.index(int(result.cell->record), result.cell->column);
     grid_.setCurrentIndex(found);
-    grid_.scrollTo(found);
+    ScrollIntoView(grid_, found);
 }

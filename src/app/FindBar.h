@@ -9,7 +9,11 @@ class QAbstractItemView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QToolButton;
+
+// Brings a cell whole into the view; the view stays put when it already shows the cell.
+void ScrollIntoView(QAbstractItemView& view, const QModelIndex& index);
 
 // The find bar inside the main window: a text, next and previous, match case, and a note saying
 // when the search wrapped or found nothing. It searches the table the grid shows, from the grid's

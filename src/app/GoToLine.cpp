@@ -1,5 +1,6 @@
 #include "GoToLine.h"
 
+#include "FindBar.h"
 #include "TableSearch.h"
 
 #include <QAbstractItemView>
@@ -40,6 +41,6 @@ void GoToLineCommand::GoTo(int line) {
     const QModelIndex current = grid_.currentIndex();
     const QModelIndex target = model_.index(int(record), current.isValid() ? current.column() : 0);
     grid_.setCurrentIndex(target);
-    grid_.scrollTo(target, QAbstractItemView::PositionAtCenter);
+    ScrollIntoView(grid_, target);
     grid_.setFocus(Qt::OtherFocusReason);
 }

@@ -5,6 +5,7 @@
 RowCountPanel::RowCountPanel(const MeasurementTableModel& model, QWidget* parent)
     : QLabel(parent), model_(model) {
     setObjectName(QStringLiteral("RowCountPanel"));
+    setContentsMargins(0, 0, 8, 0);
     connect(&model_, &QAbstractItemModel::modelReset, this, &RowCountPanel::Refresh);
     connect(&model_, &QAbstractItemModel::layoutChanged, this, &RowCountPanel::Refresh);
     connect(&model_, &QAbstractItemModel::rowsInserted, this, &RowCountPanel::Refresh);

@@ -143,6 +143,34 @@ class TestWorkInReport : public QObject {
         QCOMPARE(form.aboutBoxes, 1);
     }
 
+    // The found row and the row gone to come whole into sight, in a file longer than the grid.
+    void targetsComeIntoView() {
+        const QString path = dir_.filePath(QStringLiteral("long.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int line = 1; line <= 2000; ++line)
+            file.write(QStringLiteral("PT,%1,1.5\n")
+                           .arg(line == 1500 ? QStringLiteral("K7") : QStringLiteral("P"))
+                           .toLatin1());
+        file.close();
+        TestForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.OpenFile(path);
+        const auto wholeInSight = [&] {
+            return form.DBGrid->viewport()->rect().contains(
+                form.DBGrid->visualRect(form.DBGrid->currentIndex()));
+        };
+        form.FindBar->Open();
+        QTest::keyClicks(form.FindBar->TextBox, QStringLiteral("K7"));
+        form.FindBar->FindNext();
+        QCOMPARE(Cell(form), QPoint(2, 1499));
+        QVERIFY(wholeInSight());
+        form.GoToLine->GoTo(700);
+        QCOMPARE(Cell(form), QPoint(2, 699));
+        QVERIFY(wholeInSight());
+    }
+
     void goTo_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<int>("line");
