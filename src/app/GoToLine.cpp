@@ -1,19 +1,20 @@
 #include "GoToLine.h"
 
-#include "FindBar.h"
 #include "TableSearch.h"
 
 #include <QAbstractItemView>
 #include <QInputDialog>
+#include <QLocale>
 #include <limits>
 
 namespace {
 
 std::optional<int> AskWithDialog(QWidget* parent, int current, int maximum) {
     bool ok = false;
-    const int line = QInputDialog::getInt(parent, QStringLiteral("Go to line"),
-                                          QStringLiteral("Line number (1 to %1):").arg(maximum), current, 1,
-                                          maximum, 1, &ok);
+    const int line = QInputDialog::getInt(
+        parent, QStringLiteral("Go to line"),
+        QStringLiteral("Line number (1 to %1):").arg(QLocale(QLocale::English).toString(maximum)), current, 1,
+        maximum, 1, &ok);
     return ok ? std::optional<int>(line) : std::nullopt;
 }
 
@@ -41,6 +42,6 @@ void GoToLineCommand::GoTo(int line) {
     const QModelIndex current = grid_.currentIndex();
     const QModelIndex target = model_.index(int(record), current.isValid() ? current.column() : 0);
     grid_.setCurrentIndex(target);
-    ScrollIntoView(grid_, target);
+    grid_.scrollTo(target, QAbstractItemView::PositionAtCenter);
     grid_.setFocus(Qt::OtherFocusReason);
 }
