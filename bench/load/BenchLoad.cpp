@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -55,6 +56,13 @@ void BM_FindInLastRow(benchmark::State& state, bool matchCase) {
     state.counters["rows"] = double(table.RecordCount());
 }
 
+// The peer: one plain substring search over the file's raw bytes, the least any find can cost.
+void BM_RawTextSearch(benchmark::State& state) {
+    const std::string bytes = ReadAll(reportPath) + "\nPT,Probe K7-last\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::string_view(bytes).find("Probe K7-last"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +77,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("FindInLastRow/MatchCase", BM_FindInLastRow, true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FindInLastRow/AnyCase", BM_FindInLastRow, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FindInLastRow/RawTextPeer", BM_RawTextSearch)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
