@@ -226,9 +226,9 @@ void TKivMainForm::CreateComponents() {
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
 
+    CreateKeyboardCommands();
     // Key preview: every key pressed in this window passes FormKeyDown before the focused control.
     qApp->installEventFilter(this);
-    setTabOrder(FilterEdit, DBGrid);
     DBGrid->setFocus();
 }
 

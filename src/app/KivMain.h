@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class GoToLineCommand;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -20,6 +21,8 @@ class QLineEdit;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class ReportFindBar;
+class RowCountPanel;
 struct RenderRequest;
 QImage RenderMainWindow(const RenderRequest& request);
 
@@ -69,6 +72,10 @@ class TKivMainForm : public QMainWindow {
     MeasurementTableModel* CdsModel = nullptr; // the grid's view of Cds, with its notifications
     DataSource* DataSrc = nullptr;
     QList<QIcon> ImageList32;
+    // Working in a report by keyboard: the find bar, go to line, the row counts panel.
+    ReportFindBar* FindBar = nullptr;
+    GoToLineCommand* GoToLine = nullptr;
+    RowCountPanel* RowCounts = nullptr;
 
     static constexpr int DesignClientWidth = 874;
     static constexpr int DesignClientHeight = 546;
@@ -107,6 +114,7 @@ class TKivMainForm : public QMainWindow {
     friend QImage RenderMainWindow(const RenderRequest& request);
 
     void CreateComponents();
+    void CreateKeyboardCommands(); // in KivMainCommands.cpp
     void DefineFields();
     void SetColumnWidths();
     void ApplyFilter();

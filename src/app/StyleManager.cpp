@@ -159,6 +159,8 @@ QString VisualStyle::StyleSheet() const {
                           "QToolBar { background: transparent; border: none; }\n"
                           "QToolButton { background: transparent; border: none; }\n"
                           "QToolButton:hover, QToolButton:pressed { background-color: %3; }\n"
+                          // A button reached by Tab shows it: a frame in the style's focus colour.
+                          "QToolButton:focus { border: 1px solid %9; }\n"
                           "QLineEdit { background-color: %4; color: %5; border: none; }\n"
                           "QLineEdit:focus { background-color: %4; }\n"
                           "QHeaderView::section { background-color: %3; color: %5; border: none;"
@@ -167,7 +169,7 @@ QString VisualStyle::StyleSheet() const {
                           "QTableView { background-color: %8; gridline-color: %6; border: none; }\n")
         .arg(panel, Rgb(FontColor("statusPanel")), Rgb(StyleColor("scButtonNormal")),
              Rgb(StyleColor("scEdit")), Rgb(FontColor("normal")), Rgb(StyleColor("scBorder")), hot,
-             Rgb(StyleColor("scGrid")));
+             Rgb(StyleColor("scGrid")), Rgb(focusColor_));
 }
 
 QStringList StyleManager::StyleNames() {

@@ -122,6 +122,31 @@ std::string_view MeasurementTable::Rows::Text(size_t row, int field) const {
     return {text.data() + start, length};
 }
 
+void RowView::Texts(std::array<std::string_view, MeasurementTable::TextFieldCount>& out) const {
+    const auto& rows = table_->rows_;
+    const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
+    const size_t count = *p++;
+    uint64_t pos = rows.lineStart[row_];
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (k >= count) {
+            out[k] = {};
+            continue;
+        }
+        const uint64_t start = pos + GetVarint(p);
+        const uint64_t length = *p++;
+        out[k] = {rows.text.data() + start, length};
+        pos = start + length;
+    }
+    if (rows.typeCode[row_] != OtherType) out[0] = KeywordTypes[rows.typeCode[row_]];
+}
+
+std::string_view RowView::Span() const {
+    const auto& rows = table_->rows_;
+    const uint64_t start = rows.lineStart[row_];
+    const uint64_t end = row_ + 1 < rows.lineStart.size() ? rows.lineStart[row_ + 1] : rows.text.size();
+    return {rows.text.data() + start, end - start};
+}
+
 // The rows of one stretch of the text, cut at a line break, built on their own. A line's record
 // type and TYPE may depend on a text block opened in an earlier line, possibly in an earlier
 // chunk: the chunk classifies every line as if no block were open and lists its TXT lines, and

@@ -1,0 +1,113 @@
+#include "FindBar.h"
+
+#include "HandlerEdge.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QToolButton>
+
+void ScrollIntoView(QAbstractItemView& view, const QModelIndex& index) {
+    // A row half out of sight counts as out of sight: it comes to the middle, whole.
+    if (!view.viewport()->rect().contains(view.visualRect(index)))
+        view.scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemView& grid, QWidget* parent)
+    : QWidget(parent), model_(model), grid_(grid) {
+    setObjectName(QStringLiteral("FindBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 0, 20, 8);
+    layout->setSpacing(8);
+
+    auto* label = new QLabel(QStringLiteral("Find"), this);
+    TextBox = new QLineEdit(this);
+    TextBox->setObjectName(QStringLiteral("FindText"));
+    TextBox->setFixedWidth(220);
+    TextBox->setAccessibleName(QStringLiteral("Find text"));
+    label->setBuddy(TextBox);
+    const auto makeButton = [this](const char* name, const QString& text, const QString& tip) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        button->setToolTip(tip);
+        button->setAccessibleName(text);
+        button->setFocusPolicy(Qt::TabFocus);
+        return button;
+    };
+    PreviousButton =
+        makeButton("FindPrevious", QStringLiteral("Previous"), QStringLiteral("Find previous (Shift+F3)"));
+    NextButton = makeButton("FindNext", QStringLiteral("Next"), QStringLiteral("Find next (F3)"));
+    MatchCase = new QCheckBox(QStringLiteral("Match case"), this);
+    MatchCase->setObjectName(QStringLiteral("MatchCase"));
+    NoteLabel = new QLabel(this);
+    NoteLabel->setObjectName(QStringLiteral("FindNote"));
+
+    layout->addWidget(label);
+    layout->addWidget(TextBox);
+    layout->addWidget(PreviousButton);
+    layout->addWidget(NextButton);
+    layout->addWidget(MatchCase);
+    layout->addWidget(NoteLabel, 1);
+
+    connect(TextBox, &QLineEdit::returnPressed, this, HandlerEdge::Guard([this] { FindNext(); }));
+    connect(NextButton, &QToolButton::clicked, this, HandlerEdge::Guard([this](bool) { FindNext(); }));
+    connect(PreviousButton, &QToolButton::clicked, this,
+            HandlerEdge::Guard([this](bool) { FindPrevious(); }));
+    // A note about an earlier search would mislead once the text, the case or the table changes.
+    connect(TextBox, &QLineEdit::textEdited, NoteLabel, &QLabel::clear);
+    connect(MatchCase, &QCheckBox::toggled, NoteLabel, &QLabel::clear);
+    connect(&model_, &QAbstractItemModel::modelReset, NoteLabel, &QLabel::clear);
+    // Escape belongs to the bar while the focus is in it; it never reaches the window's keys.
+    auto* escape =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, HandlerEdge::Guard([this] { Close(); }));
+    hide();
+}
+
+void ReportFindBar::Open() {
+    show();
+    TextBox->setFocus(Qt::ShortcutFocusReason);
+    TextBox->selectAll();
+}
+
+void ReportFindBar::Close() {
+    hide();
+    grid_.setFocus(Qt::OtherFocusReason);
+}
+
+void ReportFindBar::FindNext() {
+    Find(kiv::SearchDirection::Forward);
+}
+
+void ReportFindBar::FindPrevious() {
+    Find(kiv::SearchDirection::Backward);
+}
+
+QString ReportFindBar::Note() const {
+    return NoteLabel->text();
+}
+
+void ReportFindBar::Find(kiv::SearchDirection direction) {
+    if (TextBox->text().isEmpty()) {
+        Open();
+        return;
+    }
+    show();
+    const kiv::TableSearch search(TextBox->text().toStdString(), MatchCase->isChecked());
+    std::optional<kiv::TableCell> from;
+    if (const QModelIndex current = grid_.currentIndex(); current.isValid())
+        from = kiv::TableCell{size_t(current.row()), current.column()};
+    const kiv::SearchResult result = search.Find(model_.Table(), from, direction);
+    if (!result.cell) {
+        NoteLabel->setText(QStringLiteral("Not found"));
+        return;
+    }
+    NoteLabel->setText(result.wrapped ? QStringLiteral("Search wrapped") : QString());
+    const QModelIndex found = model_.index(int(result.cell->record), result.cell->column);
+    grid_.setCurrentIndex(found);
+    ScrollIntoView(grid_, found);
+}

@@ -1,0 +1,44 @@
+// The window's keyboard commands and the capabilities they reach: open, quit, find, go to, the
+// filter box; the row counts beside the path; the tab order through the top bar to the grid.
+#include "FindBar.h"
+#include "GoToLine.h"
+#include "KeyboardCommands.h"
+#include "KivMain.h"
+#include "RowCountPanel.h"
+
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+void TKivMainForm::CreateKeyboardCommands() {
+    using KeyboardCommands::Add;
+    const QKeySequence exitKeys(Qt::CTRL | Qt::Key_Q), openKeys(Qt::CTRL | Qt::Key_O);
+    KeyboardCommands::MakeReachable(*ToolBtnExit, QStringLiteral("Exit"), exitKeys);
+    KeyboardCommands::MakeReachable(*ToolBtnOpen, QStringLiteral("Open"), openKeys);
+    Logo->setAccessibleName(QStringLiteral("Logo"));
+    Logo->setAccessibleDescription(QStringLiteral("Opens the maker's web site"));
+
+    FindBar = new ReportFindBar(*CdsModel, *DBGrid, centralWidget());
+    qobject_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(FindBar);
+    GoToLine = new GoToLineCommand(*CdsModel, *DBGrid, this);
+    RowCounts = new RowCountPanel(*CdsModel, StatusBar);
+    StatusBar->addPermanentWidget(RowCounts);
+
+    Add(*this, QStringLiteral("Exit"), exitKeys, [this] { ToolBtnExitClick(); });
+    Add(*this, QStringLiteral("Open"), openKeys, [this] { ToolBtnOpenClick(); });
+    Add(*this, QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindBar->Open(); });
+    Add(*this, QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), [this] { FindBar->FindNext(); });
+    Add(*this, QStringLiteral("Find previous"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+        [this] { FindBar->FindPrevious(); });
+    Add(*this, QStringLiteral("Go to line"), QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToLine->Run(); });
+    Add(*this, QStringLiteral("Filter"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        FilterEdit->setFocus(Qt::ShortcutFocusReason);
+        FilterEdit->selectAll();
+    });
+
+    setTabOrder(ToolBtnExit, ToolBtnOpen);
+    setTabOrder(ToolBtnOpen, FilterEdit);
+    setTabOrder(FilterEdit, DBGrid);
+    setTabOrder(DBGrid, FindBar->TextBox);
+}

@@ -1,0 +1,29 @@
+#include "RowCountPanel.h"
+
+#include <QLocale>
+
+RowCountPanel::RowCountPanel(const MeasurementTableModel& model, QWidget* parent)
+    : QLabel(parent), model_(model) {
+    setObjectName(QStringLiteral("RowCountPanel"));
+    setContentsMargins(0, 0, 8, 0);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &RowCountPanel::Refresh);
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, &RowCountPanel::Refresh);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, &RowCountPanel::Refresh);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &RowCountPanel::Refresh);
+    Refresh();
+}
+
+QString RowCountPanel::CountText(size_t shown, size_t total, bool filtered) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const auto number = [&](size_t n) { return english.toString(qulonglong(n)); };
+    const QString rows = total == 1 ? QStringLiteral("row") : QStringLiteral("rows");
+    if (!filtered) return QStringLiteral("%1 %2").arg(number(total), rows);
+    return QStringLiteral("%1 of %2 %3").arg(number(shown), number(total), rows);
+}
+
+void RowCountPanel::Refresh() {
+    const kiv::MeasurementTable& table = model_.Table();
+    setText(table.TotalRowCount() == 0
+                ? QString()
+                : CountText(table.RecordCount(), table.TotalRowCount(), table.Filtered()));
+}

@@ -1,0 +1,294 @@
+// Working in a report by keyboard, through the real window: find, go to, the row counts, the
+// window's keys and the tool buttons' reach.
+#include "FindBar.h"
+#include "GoToLine.h"
+#include "KivApplication.h"
+#include "KivMain.h"
+#include "RowCountPanel.h"
+#include "StyleManager.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Line 1 a header, then K7 in several spellings; FEATNAME is grid column 2.
+constexpr const char* Report = "VER,3.0\n"
+                               "PT,P1,1,2,3\n"
+                               "CIR,K7,1.5\n"
+                               "PT,k7 left,4\n"
+                               "PLN,E1,1,2,3\n"
+                               "CIR,K70,2\n"
+                               "PT,P9,9\n";
+
+class TestForm : public TKivMainForm {
+  public:
+    int aboutBoxes = 0;
+    int saves = 0;
+
+  protected:
+    void ShowAboutBox() override { ++aboutBoxes; }
+    void SaveSettings() override { ++saves; }
+};
+
+QPoint Cell(const TKivMainForm& form) {
+    const QModelIndex current = form.DBGrid->currentIndex();
+    return current.isValid() ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
+}
+
+void PressKeys(const QString& keys) {
+    for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QKeySequence sequence(key);
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(sequence[0].key()),
+                        sequence[0].keyboardModifiers());
+    }
+}
+
+} // namespace
+
+class TestWorkInReport : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString report_;
+    QStringList messages_;
+
+    void Show(TKivMainForm& form, const QString& filter = {}) {
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.OpenFile(report_);
+        if (!filter.isEmpty()) {
+            form.FilterEdit->setFocus();
+            QTest::keyClicks(form.FilterEdit, filter);
+            QTest::keyClick(form.FilterEdit, Qt::Key_Return);
+        }
+        form.DBGrid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form.DBGrid);
+    }
+
+  private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        KivApplication::SetErrorBox([this](const QString& message, bool) { messages_ << message; });
+        QVERIFY(StyleManager::TrySetStyle(QStringLiteral("YornSlateGray"), true));
+        report_ = dir_.filePath(QStringLiteral("report.csv"));
+        QFile file(report_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Report);
+    }
+    void init() { messages_.clear(); }
+    void cleanup() { QCOMPARE(messages_, QStringList()); }
+
+    void find_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QString>("keys"); // after Ctrl+F and the text; the grid starts at (0, 0)
+        QTest::addColumn<QPoint>("cell");  // (column, shown row)
+        QTest::addColumn<QString>("note");
+        QTest::newRow("Enter finds the first") << "K7" << false << "Return" << QPoint(2, 2) << "";
+        QTest::newRow("F3 finds the next") << "K7" << false << "Return F3" << QPoint(2, 3) << "";
+        QTest::newRow("F3 again") << "K7" << false << "Return F3 F3" << QPoint(2, 5) << "";
+        QTest::newRow("wraps forward")
+            << "K7" << false << "Return F3 F3 F3" << QPoint(2, 2) << "Search wrapped";
+        QTest::newRow("Shift+F3 wraps back")
+            << "K7" << false << "Shift+F3" << QPoint(2, 5) << "Search wrapped";
+        QTest::newRow("previous") << "K7" << false << "Shift+F3 Shift+F3" << QPoint(2, 3) << "";
+        QTest::newRow("match case") << "k7" << true << "Return" << QPoint(2, 3) << "";
+        QTest::newRow("match case, the only one")
+            << "k7" << true << "Return F3" << QPoint(2, 3) << "Search wrapped";
+        QTest::newRow("not found") << "zzz" << false << "Return" << QPoint(0, 0) << "Not found";
+    }
+    void find() {
+        QFETCH(QString, text);
+        QFETCH(bool, matchCase);
+        QFETCH(QString, keys);
+        QFETCH(QPoint, cell);
+        QFETCH(QString, note);
+        TestForm form;
+        Show(form);
+        QVERIFY(!form.FindBar->isVisible());
+        QCOMPARE(Cell(form), QPoint(0, 0));
+        PressKeys(QStringLiteral("Ctrl+F"));
+        QVERIFY(form.FindBar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), form.FindBar->TextBox);
+        form.FindBar->MatchCase->setChecked(matchCase);
+        QTest::keyClicks(form.FindBar->TextBox, text);
+        PressKeys(keys);
+        QCOMPARE(Cell(form), cell);
+        QCOMPARE(form.FindBar->Note(), note);
+        QCOMPARE(form.aboutBoxes, 0);
+    }
+
+    // Escape closes the bar and gives the focus back to the grid; F1 still opens the about box once.
+    void escapeClosesTheBar() {
+        TestForm form;
+        Show(form);
+        PressKeys(QStringLiteral("Ctrl+F"));
+        QTest::keyClicks(form.FindBar->TextBox, QStringLiteral("K7"));
+        PressKeys(QStringLiteral("F1"));
+        QCOMPARE(form.aboutBoxes, 1);
+        PressKeys(QStringLiteral("Escape"));
+        QVERIFY(!form.FindBar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), form.DBGrid);
+        // Opening again selects the earlier text, so typing replaces it.
+        PressKeys(QStringLiteral("Ctrl+F"));
+        QCOMPARE(form.FindBar->TextBox->selectedText(), QStringLiteral("K7"));
+        QCOMPARE(form.aboutBoxes, 1);
+    }
+
+    // The found row and the row gone to come whole into sight, in a file longer than the grid.
+    void targetsComeIntoView() {
+        const QString path = dir_.filePath(QStringLiteral("long.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int line = 1; line <= 2000; ++line)
+            file.write(QStringLiteral("PT,%1,1.5\n")
+                           .arg(line == 1500 ? QStringLiteral("K7") : QStringLiteral("P"))
+                           .toLatin1());
+        file.close();
+        TestForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.OpenFile(path);
+        const auto wholeInSight = [&] {
+            return form.DBGrid->viewport()->rect().contains(
+                form.DBGrid->visualRect(form.DBGrid->currentIndex()));
+        };
+        form.FindBar->Open();
+        QTest::keyClicks(form.FindBar->TextBox, QStringLiteral("K7"));
+        form.FindBar->FindNext();
+        QCOMPARE(Cell(form), QPoint(2, 1499));
+        QVERIFY(wholeInSight());
+        form.GoToLine->GoTo(700);
+        QCOMPARE(Cell(form), QPoint(2, 699));
+        QVERIFY(wholeInSight());
+    }
+
+    void goTo_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("record");
+        QTest::newRow("a shown line") << "" << 5 << 4;
+        QTest::newRow("hidden: the next shown") << "CIR" << 4 << 1;
+        QTest::newRow("shown when filtered") << "CIR" << 3 << 0;
+        QTest::newRow("hidden after the last shown") << "CIR" << 7 << 1;
+    }
+    void goTo() {
+        QFETCH(QString, filter);
+        QFETCH(int, line);
+        QFETCH(int, record);
+        TestForm form;
+        Show(form, filter);
+        int asked = 0, maximum = 0;
+        form.GoToLine->askLineNumber = [&](QWidget*, int, int max) {
+            ++asked;
+            maximum = max;
+            return std::optional<int>(line);
+        };
+        PressKeys(QStringLiteral("Ctrl+G"));
+        QCOMPARE(asked, 1);
+        QCOMPARE(maximum, 7); // every line of the file, shown or not
+        QCOMPARE(Cell(form), QPoint(0, record));
+        QCOMPARE(QApplication::focusWidget(), form.DBGrid);
+    }
+
+    void counts_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no filter") << ""
+                                   << "7 rows";
+        QTest::newRow("a filter") << "CIR"
+                                  << "2 of 7 rows";
+        QTest::newRow("a filter matching nothing") << "tol"
+                                                   << "0 of 7 rows";
+    }
+    void counts() {
+        QFETCH(QString, filter);
+        QFETCH(QString, text);
+        TestForm form;
+        QCOMPARE(form.RowCounts->text(), QString());
+        Show(form, filter);
+        QCOMPARE(form.RowCounts->text(), text);
+        form.CloseFile();
+        QCOMPARE(form.RowCounts->text(), QString());
+    }
+
+    void countText_data() {
+        QTest::addColumn<qulonglong>("shown");
+        QTest::addColumn<qulonglong>("total");
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("thousands") << 1000000ull << 1000000ull << false << "1,000,000 rows";
+        QTest::newRow("one row") << 1ull << 1ull << false << "1 row";
+        QTest::newRow("filtered thousands") << 12345ull << 1000000ull << true << "12,345 of 1,000,000 rows";
+        QTest::newRow("filter shows all") << 3ull << 3ull << true << "3 of 3 rows";
+    }
+    void countText() {
+        QFETCH(qulonglong, shown);
+        QFETCH(qulonglong, total);
+        QFETCH(bool, filtered);
+        QFETCH(QString, text);
+        QCOMPARE(RowCountPanel::CountText(shown, total, filtered), text);
+    }
+
+    // Ctrl+Q quits as the exit button does: the settings are saved once and the window closes.
+    void quitSavesLikeTheExitButton_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("exit button") << false;
+        QTest::newRow("Ctrl+Q") << true;
+    }
+    void quitSavesLikeTheExitButton() {
+        QFETCH(bool, byKeys);
+        TestForm form;
+        Show(form);
+        if (byKeys)
+            PressKeys(QStringLiteral("Ctrl+Q"));
+        else
+            form.ToolBtnExit->click();
+        QCOMPARE(form.saves, 1);
+        QVERIFY(!form.isVisible());
+    }
+
+    void tabReachesTheButtons() {
+        TestForm form;
+        Show(form);
+        form.ToolBtnExit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), form.ToolBtnExit);
+        const QList<QWidget*> order = {form.ToolBtnOpen, form.FilterEdit, form.DBGrid};
+        for (QWidget* next : order) {
+            PressKeys(QStringLiteral("Tab"));
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        form.FilterEdit->setFocus(Qt::TabFocusReason);
+        PressKeys(QStringLiteral("Shift+Tab"));
+        QCOMPARE(QApplication::focusWidget(), form.ToolBtnOpen);
+        PressKeys(QStringLiteral("Shift+Tab"));
+        QCOMPARE(QApplication::focusWidget(), form.ToolBtnExit);
+
+        QCOMPARE(form.ToolBtnExit->toolTip(), QStringLiteral("Exit (Ctrl+Q)"));
+        QCOMPARE(form.ToolBtnOpen->toolTip(), QStringLiteral("Open (Ctrl+O)"));
+        QCOMPARE(form.ToolBtnExit->accessibleName(), QStringLiteral("Exit"));
+        QCOMPARE(form.ToolBtnOpen->accessibleName(), QStringLiteral("Open"));
+        QVERIFY(!form.Logo->accessibleName().isEmpty());
+    }
+
+    void ctrlLSelectsTheFilterText() {
+        TestForm form;
+        Show(form, QStringLiteral("CIR"));
+        QCOMPARE(QApplication::focusWidget(), form.DBGrid);
+        PressKeys(QStringLiteral("Ctrl+L"));
+        QCOMPARE(QApplication::focusWidget(), form.FilterEdit);
+        QCOMPARE(form.FilterEdit->selectedText(), QStringLiteral("CIR"));
+        QCOMPARE(form.RowCounts->text(), QStringLiteral("2 of 7 rows"));
+    }
+};
+
+QTEST_MAIN(TestWorkInReport)
+#include "tst_workinreport.moc"
