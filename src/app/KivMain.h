@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class FileDropOpener;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -20,6 +21,7 @@ class QLineEdit;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class RecentFilesMenu;
 struct RenderRequest;
 QImage RenderMainWindow(const RenderRequest& request);
 
@@ -69,6 +71,9 @@ class TKivMainForm : public QMainWindow {
     MeasurementTableModel* CdsModel = nullptr; // the grid's view of Cds, with its notifications
     DataSource* DataSrc = nullptr;
     QList<QIcon> ImageList32;
+    // More ways to open a report: files dropped on the window, the open button's recent files.
+    FileDropOpener* FileDrop = nullptr;
+    RecentFilesMenu* RecentMenu = nullptr;
 
     static constexpr int DesignClientWidth = 874;
     static constexpr int DesignClientHeight = 546;
