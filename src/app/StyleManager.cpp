@@ -159,6 +159,7 @@ QString VisualStyle::StyleSheet() const {
                           "QToolBar { background: transparent; border: none; }\n"
                           "QToolButton { background: transparent; border: none; }\n"
                           "QToolButton:hover, QToolButton:pressed { background-color: %3; }\n"
+                          "QToolButton::menu-button { background: transparent; border: none; }\n"
                           "QLineEdit { background-color: %4; color: %5; border: none; }\n"
                           "QLineEdit:focus { background-color: %4; }\n"
                           "QHeaderView::section { background-color: %3; color: %5; border: none;"
