@@ -79,8 +79,8 @@ void LoadSettings(QWidget& window, QStringList& recentFiles, bool restorePositio
     }
     window.resize(store.ReadInteger(Window, QStringLiteral("Width"), window.width()), window.height());
     window.resize(window.width(), store.ReadInteger(Window, QStringLiteral("Height"), window.height()));
-    // Oldest first, each to the head: the list ends in the stored order, and of names equal but for
-    // letter case only the lowest-numbered one stays. A failing read keeps what was added before it.
+    // Oldest first, each to the head: the list ends in the stored order, and of names of one file
+    // only the lowest-numbered one stays. A failing read keeps what was added before it.
     recentFiles.clear();
     for (int i = RecentFilesRead - 1; i >= 0; --i)
         AddRecentFile(recentFiles, store.ReadString(RecentFiles, QString::number(i), QString()));
