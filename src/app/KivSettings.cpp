@@ -14,7 +14,8 @@ const QString Window = QStringLiteral("Window");
 const QString RecentFiles = QStringLiteral("RecentFiles");
 constexpr int RecentFilesRead = 5;
 
-// Two names of one file differ in letter case only where the file system tells them apart.
+// Names that differ only in letter case name one file where the file system ignores case, two
+// files where it does not.
 constexpr Qt::CaseSensitivity FileNameCase =
 #if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
     Qt::CaseInsensitive;
