@@ -271,7 +271,7 @@ class TestOpenWays : public QObject {
     void openButtonWithTheRealDialog() {
         const QString older = Copy(*dir_, "older/a.csv");
         const QString newer = Copy(*dir_, "newer/b.csv");
-        const QString other = Copy(*dir_, "newer/c.csv");
+        QVERIFY(!Copy(*dir_, "newer/c.csv").isEmpty());
         TKivMainForm form(NoSettings);
         form.OpenFile(older);
         form.OpenFile(newer);
@@ -281,7 +281,7 @@ class TestOpenWays : public QObject {
         std::function<void()> answer = [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible()) {
-                QTimer::singleShot(10, answer);
+                QTimer::singleShot(0, &form, answer);
                 return;
             }
             startFolder = QDir(dialog->directory()).canonicalPath();
@@ -289,13 +289,13 @@ class TestOpenWays : public QObject {
             box->setText(QStringLiteral("c.csv"));
             QTest::keyClick(box, Qt::Key_Return);
         };
-        QTimer::singleShot(0, answer);
+        // Answered from inside the dialog's own event loop, as a user would.
+        QTimer::singleShot(0, &form, answer);
         QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton, {}, QPoint(25, 25));
         QCOMPARE(startFolder, QDir(dir_->filePath("newer")).canonicalPath());
         QCOMPARE(form.StatusText(), QDir(dir_->filePath("newer")).filePath("c.csv"));
         QVERIFY(!form.OpenDlg->isVisible());
         QVERIFY(!QApplication::activePopupWidget());
-        Q_UNUSED(other);
     }
 };
 
