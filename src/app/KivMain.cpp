@@ -1,7 +1,10 @@
 #include "KivMain.h"
 
+#include "FileDropOpener.h"
 #include "KivApplication.h"
 #include "LoadError.h"
+#include "OpenDialogShowing.h"
+#include "RecentFilesMenu.h"
 #include "StyleManager.h"
 #include "Windows1252.h"
 
@@ -227,6 +230,15 @@ void TKivMainForm::CreateComponents() {
     setStatusBar(StatusBar);
 
     CreateKeyboardCommands();
+
+    const auto openChosen = [this](const QString& fileName) {
+        OpenFile(fileName);
+        DBGrid->setFocus();
+    };
+    FileDrop = new FileDropOpener(*this, openChosen);
+    RecentMenu = new RecentFilesMenu(
+        *ToolBtnOpen, [this] { return FRecentFiles; }, openChosen);
+
     // Key preview: every key pressed in this window passes FormKeyDown before the focused control.
     qApp->installEventFilter(this);
     DBGrid->setFocus();
@@ -316,6 +328,7 @@ std::optional<QString> TKivMainForm::ExecuteOpenDlg() {
         // A typed name of a missing file is accepted; OpenFile then does nothing with it.
         OpenDlg->setFileMode(QFileDialog::AnyFile);
     }
+    const OpenDialogShowing showing(*OpenDlg, *this, FRecentFiles);
     if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return std::nullopt;
     return OpenDlg->selectedFiles().constFirst();
 }

@@ -14,6 +14,7 @@
 #include <optional>
 
 class GoToLineCommand;
+class FileDropOpener;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -23,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class ReportFindBar;
 class RowCountPanel;
+class RecentFilesMenu;
 struct RenderRequest;
 QImage RenderMainWindow(const RenderRequest& request);
 
@@ -76,6 +78,9 @@ class TKivMainForm : public QMainWindow {
     ReportFindBar* FindBar = nullptr;
     GoToLineCommand* GoToLine = nullptr;
     RowCountPanel* RowCounts = nullptr;
+    // More ways to open a report: files dropped on the window, the open button's recent files.
+    FileDropOpener* FileDrop = nullptr;
+    RecentFilesMenu* RecentMenu = nullptr;
 
     static constexpr int DesignClientWidth = 874;
     static constexpr int DesignClientHeight = 546;

@@ -1,8 +1,10 @@
 #include "KivSettings.h"
 
 #include "SettingsStore.h"
+#include "WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace kiv {
@@ -11,6 +13,15 @@ namespace {
 const QString Window = QStringLiteral("Window");
 const QString RecentFiles = QStringLiteral("RecentFiles");
 constexpr int RecentFilesRead = 5;
+
+// Names that differ only in letter case name one file where the file system ignores case, two
+// files where it does not.
+constexpr Qt::CaseSensitivity FileNameCase =
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
 
 enum StoredState { StateNormal = 0, StateMinimised = 1, StateMaximised = 2 };
 
@@ -45,7 +56,7 @@ bool WindowPositionsAvailable() {
 void AddRecentFile(QStringList& recentFiles, const QString& fileName) {
     if (fileName.isEmpty()) return;
     for (qsizetype i = 0; i < recentFiles.size(); ++i)
-        if (recentFiles[i].compare(fileName, Qt::CaseInsensitive) == 0) {
+        if (recentFiles[i].compare(fileName, FileNameCase) == 0) {
             recentFiles.removeAt(i);
             break;
         }
@@ -54,19 +65,23 @@ void AddRecentFile(QStringList& recentFiles, const QString& fileName) {
 
 void LoadSettings(QWidget& window, QStringList& recentFiles, bool restorePosition) {
     const SettingsStore store;
-    SetState(window, store.ReadInteger(Window, QStringLiteral("State"), StateOf(window)));
-    if (StateOf(window) == StateNormal) {
-        // Without a stored position the system places the window, as it does on a first run.
-        if (restorePosition && (store.ValueExists(Window, QStringLiteral("Left")) ||
-                                store.ValueExists(Window, QStringLiteral("Top")))) {
-            window.move(store.ReadInteger(Window, QStringLiteral("Left"), window.x()), window.y());
-            window.move(window.x(), store.ReadInteger(Window, QStringLiteral("Top"), window.y()));
-        }
-        window.resize(store.ReadInteger(Window, QStringLiteral("Width"), window.width()), window.height());
-        window.resize(window.width(), store.ReadInteger(Window, QStringLiteral("Height"), window.height()));
+    const int state = store.ReadInteger(Window, QStringLiteral("State"), StateOf(window));
+    // The placement is the window's normal one in every state: given before the state, it is where
+    // a maximised or minimised window returns to. A failing read below still sets the state.
+    const auto setState = qScopeGuard([&] {
+        KeepVisible(window);
+        SetState(window, state);
+    });
+    // Without a stored position the system places the window, as it does on a first run.
+    if (restorePosition && (store.ValueExists(Window, QStringLiteral("Left")) ||
+                            store.ValueExists(Window, QStringLiteral("Top")))) {
+        window.move(store.ReadInteger(Window, QStringLiteral("Left"), window.x()), window.y());
+        window.move(window.x(), store.ReadInteger(Window, QStringLiteral("Top"), window.y()));
     }
-    // Oldest first, each to the head: the list ends in the stored order, and of names equal but for
-    // letter case only the lowest-numbered one stays. A failing read keeps what was added before it.
+    window.resize(store.ReadInteger(Window, QStringLiteral("Width"), window.width()), window.height());
+    window.resize(window.width(), store.ReadInteger(Window, QStringLiteral("Height"), window.height()));
+    // Oldest first, each to the head: the list ends in the stored order, and of names of one file
+    // only the lowest-numbered one stays. A failing read keeps what was added before it.
     recentFiles.clear();
     for (int i = RecentFilesRead - 1; i >= 0; --i)
         AddRecentFile(recentFiles, store.ReadString(RecentFiles, QString::number(i), QString()));

@@ -14,13 +14,15 @@ namespace kiv {
 // Whether the platform lets a program place its windows and report where they are (Wayland does not).
 bool WindowPositionsAvailable();
 
-// Moves fileName to the head of the list, written as given; an entry that differs from it only in
-// letter case goes. An empty name changes nothing.
+// Moves fileName to the head of the list, written as given; an entry naming the same file goes
+// (compared in letter case as the file system does: exactly on Linux, without regard to case on
+// Windows and macOS). An empty name changes nothing.
 void AddRecentFile(QStringList& recentFiles, const QString& fileName);
 
-// Restores the window's state and, in the normal state, its position and size; then rebuilds the
-// list from "0" to "4". Called before the window is shown. A value of an unexpected kind ends the
-// load there: what was applied stays, the rest keeps its default.
+// Restores the window's position and size as its normal placement, kept on a present screen (see
+// KeepVisible), then its state; then rebuilds the list from "0" to "4". Called before the window is
+// shown. A value of an unexpected kind ends the load there: what was applied stays, the state is
+// set, the rest keeps its default.
 void LoadSettings(QWidget& window, QStringList& recentFiles,
                   bool restorePosition = WindowPositionsAvailable());
 

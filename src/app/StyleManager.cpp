@@ -161,6 +161,7 @@ QString VisualStyle::StyleSheet() const {
                           "QToolButton:hover, QToolButton:pressed { background-color: %3; }\n"
                           // A button reached by Tab shows it: a frame in the style's focus colour.
                           "QToolButton:focus { border: 1px solid %9; }\n"
+                          "QToolButton::menu-button { background: transparent; border: none; }\n"
                           "QLineEdit { background-color: %4; color: %5; border: none; }\n"
                           "QLineEdit:focus { background-color: %4; }\n"
                           "QHeaderView::section { background-color: %3; color: %5; border: none;"

@@ -2,9 +2,12 @@
 // its own. A "run" is a fresh window that loads the store and saves it when it closes.
 #include "KivSettings.h"
 #include "SettingsStore.h"
+#include "WindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,7 +18,15 @@ using Entries = QList<QPair<QString, QByteArray>>; // "Section/Name" and the val
 
 namespace {
 
-constexpr QSize DesignSize(874, 546);
+// A default size that fits the offscreen screen (800 x 600) with a frame: the store alone decides.
+constexpr QSize DesignSize(640, 480);
+
+// Whether the platform's file system tells names apart by letter case.
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+constexpr bool CaseBlindFiles = true;
+#else
+constexpr bool CaseBlindFiles = false;
+#endif
 
 std::unique_ptr<QWidget> NewWindow() {
     auto window = std::make_unique<QWidget>();
@@ -56,6 +67,10 @@ class TestSettings : public QObject {
     void storeIsAFolder();
     void twoViewersClosingOneAfterTheOther();
     void positionNotPlaceable();
+    void visiblePlacement_data();
+    void visiblePlacement();
+    void storedPlacementOffEveryScreen_data();
+    void storedPlacementOffEveryScreen();
 
   private:
     QString StorePath() const { return dir_->filePath("Yorn/KivViewer.conf"); }
@@ -116,8 +131,8 @@ void TestSettings::firstRunOnEmptyStore() {
     QCOMPARE(StoreLine("Window", "State"), QByteArray("State=0"));
     QCOMPARE(StoreLine("Window", "Left"), QByteArray("Left=40"));
     QCOMPARE(StoreLine("Window", "Top"), QByteArray("Top=30"));
-    QCOMPARE(StoreLine("Window", "Width"), QByteArray("Width=874"));
-    QCOMPARE(StoreLine("Window", "Height"), QByteArray("Height=546"));
+    QCOMPARE(StoreLine("Window", "Width"), QByteArray("Width=640"));
+    QCOMPARE(StoreLine("Window", "Height"), QByteArray("Height=480"));
     QCOMPARE(StoreLine("RecentFiles", "0"), QByteArray("0=/data/b.csv"));
     QCOMPARE(StoreLine("RecentFiles", "1"), QByteArray("1=/data/a.csv"));
     QCOMPARE(StoreLine("RecentFiles", "2"), QByteArray());
@@ -157,12 +172,8 @@ void TestSettings::reopen() {
     auto next = NewWindow();
     kiv::LoadSettings(*next, recent, true);
     QCOMPARE(next->windowState(), state);
-    if (normal) {
-        QCOMPARE(next->geometry(), QRect(70, 80, 500, 400));
-    } else { // neither read nor applied
-        QCOMPARE(next->size(), DesignSize);
-        QVERIFY(!next->testAttribute(Qt::WA_Moved));
-    }
+    // In every state the stored placement is where the window returns to the normal state.
+    QCOMPARE(next->normalGeometry(), normal ? QRect(70, 80, 500, 400) : QRect(11, 22, 333, 444));
 }
 
 void TestSettings::unknownStateOpensNormal() {
@@ -179,13 +190,21 @@ void TestSettings::sameFileInOtherLetterCase() {
     kiv::AddRecentFile(recent, "/data/run.csv");
     kiv::AddRecentFile(recent, "/data/other.csv");
     kiv::AddRecentFile(recent, "/data/Run.CSV");
+    kiv::AddRecentFile(recent, "/data/other.csv");
     kiv::AddRecentFile(recent, "");
-    QCOMPARE(recent, (QStringList{"/data/Run.CSV", "/data/other.csv"}));
+    const QStringList expected = CaseBlindFiles
+                                     ? QStringList{"/data/other.csv", "/data/Run.CSV"}
+                                     : QStringList{"/data/other.csv", "/data/Run.CSV", "/data/run.csv"};
+    QCOMPARE(recent, expected);
 
     auto window = NewWindow();
     kiv::SaveSettings(*window, recent, true);
-    QCOMPARE(StoreLine("RecentFiles", "0"), QByteArray("0=/data/Run.CSV"));
-    QCOMPARE(StoreLine("RecentFiles", "2"), QByteArray());
+    QCOMPARE(StoreLine("RecentFiles", "1"), QByteArray("1=/data/Run.CSV"));
+    QCOMPARE(StoreLine("RecentFiles", "2"), CaseBlindFiles ? QByteArray() : QByteArray("2=/data/run.csv"));
+    // A stored list reads back as it was written.
+    QStringList next;
+    kiv::LoadSettings(*NewWindow(), next, true);
+    QCOMPARE(next, expected);
 }
 
 void TestSettings::sevenFilesFiveRestored() {
@@ -220,7 +239,9 @@ void TestSettings::emptyAndMissingEntriesSkipped() {
     auto window = NewWindow();
     QStringList recent;
     kiv::LoadSettings(*window, recent, true);
-    QCOMPARE(recent, (QStringList{"/data/a.csv", "/data/b.csv"}));
+    const QStringList expected = CaseBlindFiles ? QStringList{"/data/a.csv", "/data/b.csv"}
+                                                : QStringList{"/data/a.csv", "/data/b.csv", "/DATA/A.CSV"};
+    QCOMPARE(recent, expected);
 }
 
 void TestSettings::pathWithComma() {
@@ -272,8 +293,8 @@ void TestSettings::wrongKind_data() {
     QTest::newRow("Width a list") << "Window/Width" << QByteArray("1, 2") << "Ungültiger Datentyp für 'Width'"
                                   << QRect(QPoint(11, 22), DesignSize) << QStringList();
     QTest::newRow("Height bytes") << "Window/Height" << QByteArray("@ByteArray(1)")
-                                  << "Ungültiger Datentyp für 'Height'" << QRect(11, 22, 333, 546)
-                                  << QStringList();
+                                  << "Ungültiger Datentyp für 'Height'"
+                                  << QRect(11, 22, 333, DesignSize.height()) << QStringList();
     QTest::newRow("file 1 a rectangle")
         << "RecentFiles/1" << QByteArray("@Rect(1 2 3 4)") << "Ungültiger Datentyp für '1'"
         << QRect(11, 22, 333, 444) << QStringList{"/d", "/e"};
@@ -412,6 +433,62 @@ void TestSettings::positionNotPlaceable() {
     kiv::SaveSettings(*window, recent, false);
     QCOMPARE(StoreLine("Window", "Left"), QByteArray("Left=11"));
     QCOMPARE(StoreLine("Window", "Width"), QByteArray("Width=500"));
+}
+
+void TestSettings::visiblePlacement_data() {
+    QTest::addColumn<QRect>("placement");
+    QTest::addColumn<bool>("positioned");
+    QTest::addColumn<QRect>("expected");
+    // Two screens side by side, the primary on the right; a frame of 10 x 30.
+    QTest::newRow("on the primary") << QRect(1700, 50, 600, 400) << true << QRect(1700, 50, 600, 400);
+    QTest::newRow("on the other one") << QRect(100, 100, 600, 400) << true << QRect(100, 100, 600, 400);
+    QTest::newRow("across both") << QRect(1400, 100, 600, 400) << true << QRect(1400, 100, 600, 400);
+    QTest::newRow("a corner on one") << QRect(-590, -390, 600, 400) << true << QRect(-590, -390, 600, 400);
+    QTest::newRow("right of both") << QRect(3000, 100, 600, 400) << true << QRect(1935, 297, 600, 400);
+    QTest::newRow("above both") << QRect(100, -900, 600, 400) << true << QRect(1935, 297, 600, 400);
+    QTest::newRow("too big, off both") << QRect(5000, 0, 3000, 2000) << true << QRect(1600, 0, 1270, 994);
+    QTest::newRow("not placed, fits") << QRect(0, 0, 600, 400) << false << QRect(0, 0, 600, 400);
+    QTest::newRow("not placed, too big") << QRect(0, 0, 1300, 1100) << false << QRect(0, 0, 1270, 994);
+}
+
+void TestSettings::visiblePlacement() {
+    QFETCH(QRect, placement);
+    QFETCH(bool, positioned);
+    QFETCH(QRect, expected);
+    const QRect primary(1600, 0, 1280, 1024);
+    QCOMPARE(kiv::VisiblePlacement(placement, positioned, {QRect(0, 0, 1600, 1000), primary}, primary,
+                                   QSize(10, 30)),
+             expected);
+}
+
+void TestSettings::storedPlacementOffEveryScreen_data() {
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<Qt::WindowState>("windowState");
+    QTest::newRow("normal") << QByteArray("0") << Qt::WindowNoState;
+    QTest::newRow("maximised") << QByteArray("2") << Qt::WindowMaximized;
+}
+
+// A monitor unplugged since the last run: the window comes back on the primary screen, whole.
+void TestSettings::storedPlacementOffEveryScreen() {
+    QFETCH(QByteArray, state);
+    QFETCH(Qt::WindowState, windowState);
+    WriteStore({{"Window/State", state},
+                {"Window/Left", "5000"},
+                {"Window/Top", "-3000"},
+                {"Window/Width", "1500"},
+                {"Window/Height", "400"}});
+    auto window = NewWindow();
+    QStringList recent;
+    kiv::LoadSettings(*window, recent, true);
+    QCOMPARE(window->windowState(), windowState);
+    const QRect normal = window->normalGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(
+        screen.contains(QRect(window->normalGeometry().topLeft(), normal.size())),
+        qPrintable(
+            QString("%1,%2 %3x%4").arg(normal.x()).arg(normal.y()).arg(normal.width()).arg(normal.height())));
+    QVERIFY(normal.width() < screen.width());
+    QCOMPARE(normal.height(), 400);
 }
 
 QTEST_MAIN(TestSettings)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+class QFileDialog;
+class QLineEdit;
+class QWidget;
+
+// One showing of the open dialog, made around its exec. Before: the dialog starts in the folder of
+// the newest recent file that still exists, and the name last in its name box is selected, so
+// typing replaces it. After: nothing of the dialog stays on screen and the window has the keyboard
+// again (the name box's completion list can outlive the dialog and keep the keys).
+class OpenDialogShowing {
+  public:
+    OpenDialogShowing(QFileDialog& dialog, QWidget& window, const QStringList& recentFiles);
+    ~OpenDialogShowing();
+    OpenDialogShowing(const OpenDialogShowing&) = delete;
+    OpenDialogShowing& operator=(const OpenDialogShowing&) = delete;
+
+    // The dialog's own name box; none where the platform shows its native dialog.
+    static QLineEdit* NameBox(const QFileDialog& dialog);
+
+  private:
+    QFileDialog& dialog_;
+    QWidget& window_;
+};

@@ -1,0 +1,309 @@
+// Ways into a report besides the open button's dialog: files dropped on the window, the open
+// button's recent-files menu, and the dialog's start folder, name box and clean-up.
+#include "FileDropOpener.h"
+#include "KivApplication.h"
+#include "KivMain.h"
+#include "OpenDialogShowing.h"
+#include "RecentFilesMenu.h"
+#include "StyleManager.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+const QString WindowFixture = QStringLiteral(KIV_FIXTURES "/app/window.csv");
+const TKivMainForm::Options NoSettings{.useSettings = false, .onStep = {}};
+
+// A copy of the fixture under the given name in dir.
+QString Copy(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    if (!QFile::copy(WindowFixture, path)) return QString();
+    return path;
+}
+
+// A drag's way through a control: entering, then dropping where it entered. True when the control
+// took the drop.
+bool DropOn(QWidget* target, const QMimeData& data,
+            Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+std::unique_ptr<QMimeData> Files(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << (path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    // File managers offer the names as text as well, which a text box would take.
+    data->setText(paths.join(QLatin1Char('\n')));
+    return data;
+}
+
+QWidget* Control(TKivMainForm& form, const QString& name) {
+    if (name == QLatin1String("viewport")) return form.DBGrid->viewport();
+    if (name == QLatin1String("grid")) return form.DBGrid;
+    if (name == QLatin1String("filter box")) return form.FilterEdit;
+    if (name == QLatin1String("top bar")) return form.PnlTop;
+    if (name == QLatin1String("status bar")) return form.StatusBar;
+    return form.Logo;
+}
+
+} // namespace
+
+class TestOpenWays : public QObject {
+    Q_OBJECT
+    QStringList messages_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+  private slots:
+    void initTestCase() {
+        KivApplication::SetErrorBox([this](const QString& message, bool) { messages_ << message; });
+        QVERIFY(StyleManager::TrySetStyle(QStringLiteral("YornSlateGray"), true));
+    }
+    void init() {
+        messages_.clear();
+        dir_ = std::make_unique<QTemporaryDir>();
+    }
+
+    void droppedFileOpens_data() {
+        QTest::addColumn<QString>("control");
+        for (const char* control : {"viewport", "grid", "filter box", "top bar", "status bar", "logo"})
+            QTest::newRow(control) << QString::fromLatin1(control);
+    }
+    void droppedFileOpens() {
+        QFETCH(QString, control);
+        TKivMainForm form(NoSettings);
+        form.show();
+        const QString first = Copy(*dir_, "first.csv");
+        const QString second = Copy(*dir_, "second.csv");
+        // Of several things dropped at once the first local file counts.
+        const auto data = Files({"https://example.invalid/web.csv", first, second});
+        QVERIFY(DropOn(Control(form, control), *data));
+        QCOMPARE(form.StatusText(), first);
+        QCOMPARE(form.Cds.RecordCount(), size_t(12));
+        QCOMPARE(form.RecentFiles(), QStringList{first});
+        QVERIFY(form.FilterEdit->text().isEmpty()); // not pasted as filter text
+        QCOMPARE(form.focusWidget(), form.DBGrid);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void dropThatIsNoFile_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("text on the filter box") << "filter box" << true;
+        QTest::newRow("text on the grid") << "viewport" << false;
+        QTest::newRow("text on the status bar") << "status bar" << false;
+    }
+    void dropThatIsNoFile() {
+        QFETCH(QString, control);
+        QFETCH(bool, taken);
+        TKivMainForm form(NoSettings);
+        form.show();
+        QMimeData text;
+        text.setText(QStringLiteral("PT"));
+        QCOMPARE(DropOn(Control(form, control), text), taken);
+        QCOMPARE(form.FilterEdit->text(), taken ? QStringLiteral("PT") : QString());
+        QVERIFY(form.StatusText().isEmpty());
+        QVERIFY(form.RecentFiles().isEmpty());
+    }
+
+    void dropOnlyCopiesOrLinks() {
+        TKivMainForm form(NoSettings);
+        form.show();
+        const auto data = Files({Copy(*dir_, "a.csv")});
+        // A source that offers only a move would delete its file after a taken drop.
+        QVERIFY(!DropOn(form.DBGrid->viewport(), *data, Qt::MoveAction));
+        QVERIFY(form.StatusText().isEmpty());
+        QVERIFY(DropOn(form.DBGrid->viewport(), *data, Qt::LinkAction));
+        QCOMPARE(form.StatusText(), dir_->filePath("a.csv"));
+    }
+
+    void droppedUnreadableFileIsReported() {
+        TKivMainForm form(NoSettings);
+        form.show();
+        const QString good = Copy(*dir_, "good.csv");
+        form.OpenFile(good);
+        const auto data = Files({QStringLiteral(KIV_FIXTURES "/utf16-single-byte.csv")});
+        QVERIFY(DropOn(form.DBGrid->viewport(), *data));
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(form.Cds.RecordCount(), size_t(12));
+        QCOMPARE(form.RecentFiles(), QStringList{good});
+    }
+
+    void recentMenuListsNewestFirst() {
+        TKivMainForm form(NoSettings);
+        QStringList opened;
+        for (int i = 1; i <= 7; ++i) {
+            opened.prepend(Copy(*dir_, QString("run %1 & more.csv").arg(i)));
+            form.OpenFile(opened.first());
+        }
+        QVERIFY(QFile::remove(opened[1]));
+        QCOMPARE(form.ToolBtnOpen->popupMode(), QToolButton::MenuButtonPopup);
+        QMenu* menu = form.RecentMenu->Menu();
+        QCOMPARE(form.ToolBtnOpen->menu(), menu);
+        emit menu->aboutToShow();
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), RecentFilesMenu::MaxEntries);
+        for (int i = 0; i < actions.size(); ++i) {
+            QCOMPARE(actions[i]->text().replace("&&", "&"), QDir::toNativeSeparators(opened[i]));
+            QCOMPARE(actions[i]->isEnabled(), i != 1); // the removed file cannot be chosen
+        }
+
+        actions[3]->trigger();
+        QCOMPARE(form.StatusText(), opened[3]);
+        QCOMPARE(form.RecentFiles().first(), opened[3]);
+        // The menu is read again each time it opens.
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().first()->text().replace("&&", "&"), QDir::toNativeSeparators(opened[3]));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void recentMenuWithoutFiles() {
+        TKivMainForm form(NoSettings);
+        QMenu* menu = form.RecentMenu->Menu();
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 1);
+        QVERIFY(!menu->actions().first()->isEnabled());
+    }
+
+    void recentMenuFileFailingToLoad() {
+        TKivMainForm form(NoSettings);
+        const QString spoilt = Copy(*dir_, "spoilt.csv");
+        form.OpenFile(spoilt);
+        const QString good = Copy(*dir_, "good.csv");
+        form.OpenFile(good);
+        // Rewritten since it was opened, into something that cannot be read.
+        QVERIFY(QFile::remove(spoilt));
+        QVERIFY(QFile::copy(QStringLiteral(KIV_FIXTURES "/utf16-single-byte.csv"), spoilt));
+        emit form.RecentMenu->Menu()->aboutToShow();
+        form.RecentMenu->Menu()->actions().at(1)->trigger();
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(form.Cds.RecordCount(), size_t(12));
+        QCOMPARE(form.StatusText(), spoilt);
+    }
+
+    void dialogStartsAtNewestExistingFile() {
+        const QString older = Copy(*dir_, "older/a.csv");
+        const QString newer = Copy(*dir_, "newer/b.csv");
+        QVERIFY(QFile::remove(newer));
+        QFileDialog dialog;
+        QWidget window;
+        {
+            const OpenDialogShowing showing(dialog, window, {dir_->filePath("gone/x.csv"), newer, older});
+            QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(dir_->filePath("older")).canonicalPath());
+        }
+        {
+            // Nothing existing: the dialog stays where it is.
+            const OpenDialogShowing showing(dialog, window, {newer});
+            QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(dir_->filePath("older")).canonicalPath());
+        }
+    }
+
+    void dialogSelectsTheLastName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("name") << "b.csv"
+                              << "b.csv";
+        QTest::newRow("path") << "/elsewhere/c.csv"
+                              << "c.csv";
+    }
+    void dialogSelectsTheLastName() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        const QString file = Copy(*dir_, "a.csv");
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QWidget window;
+        QLineEdit* box = OpenDialogShowing::NameBox(dialog);
+        QVERIFY(box);
+        box->setText(typed);
+        const OpenDialogShowing showing(dialog, window, {file});
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(box->selectedText(), shown);
+    }
+
+    void dialogLeavesNothingOnScreen() {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QWidget window;
+        window.show();
+        QLineEdit* box = OpenDialogShowing::NameBox(dialog);
+        QVERIFY(box && box->completer());
+        QAbstractItemView* popup = box->completer()->popup();
+        {
+            const OpenDialogShowing showing(dialog, window, {});
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            box->completer()->complete();
+            QVERIFY(popup->isVisible());
+            dialog.hide();
+        }
+        QVERIFY(!popup->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+    }
+
+    // The open button with the real dialog: it starts in the newest file's folder, and a name
+    // typed there opens that file.
+    void openButtonWithTheRealDialog() {
+        const QString older = Copy(*dir_, "older/a.csv");
+        const QString newer = Copy(*dir_, "newer/b.csv");
+        QVERIFY(!Copy(*dir_, "newer/c.csv").isEmpty());
+        TKivMainForm form(NoSettings);
+        form.OpenFile(older);
+        form.OpenFile(newer);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QString startFolder;
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                QTimer::singleShot(0, &form, answer);
+                return;
+            }
+            startFolder = QDir(dialog->directory()).canonicalPath();
+            QLineEdit* box = OpenDialogShowing::NameBox(*dialog);
+            box->setText(QStringLiteral("c.csv"));
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        // Answered from inside the dialog's own event loop, as a user would.
+        QTimer::singleShot(0, &form, answer);
+        QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton, {}, QPoint(25, 25));
+        QCOMPARE(startFolder, QDir(dir_->filePath("newer")).canonicalPath());
+        QCOMPARE(form.StatusText(), QDir(dir_->filePath("newer")).filePath("c.csv"));
+        QVERIFY(!form.OpenDlg->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+};
+
+int main(int argc, char** argv) {
+    KivApplication app(argc, argv);
+    TestOpenWays test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_openways.moc"
