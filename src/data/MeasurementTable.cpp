@@ -124,7 +124,7 @@ std::string_view MeasurementTable::Rows::Text(size_t row, int field) const {
 
 void RowView::Texts(std::array<std::string_view, MeasurementTable::TextFieldCount>& out) const {
     const auto& rows = table_->rows_;
-    const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
+    const uint8_t* p = rows.cells.data() + rows.CellStart(row_);
     const size_t count = *p++;
     uint64_t pos = rows.lineStart[row_];
     for (size_t k = 0; k < out.size(); ++k) {
@@ -137,7 +137,7 @@ void RowView::Texts(std::array<std::string_view, MeasurementTable::TextFieldCoun
         out[k] = {rows.text.data() + start, length};
         pos = start + length;
     }
-    if (rows.typeCode[row_] != OtherType) out[0] = KeywordTypes[rows.typeCode[row_]];
+    if (rows.typeCode[row_] < OtherType) out[0] = KeywordTypes[rows.typeCode[row_]];
 }
 
 std::string_view RowView::Span() const {
