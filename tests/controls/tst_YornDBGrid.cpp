@@ -400,25 +400,46 @@ class TestYornDBGrid : public QObject {
         QVERIFY(line != QColor(Qt::red) && line != image.pixelColor(120, 5));
     }
 
-    void drawingStateChangesNothingTheHandlerDidNotPaint() {
+    // The handler paints every cell alike whatever its state; the grid washes the selected cells
+    // and frames the current one over it, and without focus and selection adds nothing.
+    void selectionAndCursorAreDrawnOverTheHandler() {
         QueryGrid g;
         g.grid.SetDefaultDrawing(false);
+        g.grid.SetDefaultRowHeight(20);
         QVERIFY(g.Show());
         TGridDrawState row1State;
         g.grid.SetOnDrawColumnCell([&](TyornDBGrid&, QPainter& canvas, const QRect& rect, int, const TColumn&,
                                        TGridDrawState state) {
             const int row = g.query.CurrentRecord();
             if (row == 1) row1State = state;
-            canvas.fillRect(rect.adjusted(0, 0, -rect.width() / 2, 0), QColor(40 * row, 90, 0));
+            canvas.fillRect(rect, QColor(40 * row, 90, 0));
         });
-        QImage plain(g.grid.viewport()->size(), QImage::Format_RGB32);
-        g.grid.viewport()->render(&plain);
+        const auto picture = [&] {
+            QImage image(g.grid.viewport()->size(), QImage::Format_RGB32);
+            g.grid.viewport()->render(&image);
+            return image;
+        };
+        g.grid.clearFocus();
+        QTRY_VERIFY(!g.grid.hasFocus());
+        const QImage plain = picture();
         g.grid.setFocus();
+        QTRY_VERIFY(g.grid.hasFocus());
         g.grid.selectRow(1);
-        QImage selected(g.grid.viewport()->size(), QImage::Format_RGB32);
-        g.grid.viewport()->render(&selected);
+        QCOMPARE(g.grid.currentIndex(), g.query.index(1, 0));
+        const QImage selected = picture();
         QVERIFY(row1State.testFlag(gdSelected));
-        QCOMPARE(selected, plain);
+        const QPalette palette = g.grid.palette();
+        QCOMPARE(selected.pixel(0, 21), palette.color(QPalette::HighlightedText).rgb()); // the frame, outside
+        QCOMPARE(selected.pixel(1, 22), palette.color(QPalette::Shadow).rgb());          // and inside
+        const QColor washed = selected.pixelColor(80, 30);
+        QVERIFY(washed != plain.pixelColor(80, 30));
+        QVERIFY(washed.blue() > 0); // the handler's colour (40, 90, 0) with the highlight over it
+        QCOMPARE(selected.copy(0, 0, 300, 21), plain.copy(0, 0, 300, 21)); // row 0 as it was
+
+        g.grid.clearSelection();
+        g.grid.clearFocus();
+        QTRY_VERIFY(!g.grid.hasFocus());
+        QCOMPARE(picture(), plain);
     }
 
     void scrollingToTheEndKeepsTheTopLeftCellAtTheCorner() {
