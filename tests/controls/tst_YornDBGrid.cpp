@@ -339,6 +339,38 @@ class TestYornDBGrid : public QObject {
         bar->setSliderDown(false);
     }
 
+    // The cursor follows the thumb: during the drag with tracking, on the release without; its
+    // column stays; the end of the track is the last row. Other scrolling leaves it alone.
+    void cursorFollowsTheThumb_data() {
+        QTest::addColumn<bool>("tracking");
+        QTest::newRow("tracking") << true;
+        QTest::newRow("no tracking") << false;
+    }
+    void cursorFollowsTheThumb() {
+        QFETCH(bool, tracking);
+        QueryGrid g(50);
+        QVERIFY(g.Show());
+        g.grid.SetThumbTracking(tracking);
+        g.grid.setCurrentIndex(g.query.index(2, 1));
+        QScrollBar* bar = g.grid.verticalScrollBar();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(7);
+        QCOMPARE(g.grid.currentIndex(), g.query.index(tracking ? 7 : 2, 1));
+        bar->setSliderDown(false);
+        QCOMPARE(g.grid.TopRow(), 7);
+        QCOMPARE(g.grid.currentIndex(), g.query.index(7, 1));
+        QVERIFY(!g.grid.selectionModel()->isSelected(
+            g.grid.currentIndex())); // the cursor moves, nothing is picked
+
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum());
+        bar->setSliderDown(false);
+        QCOMPARE(g.grid.currentIndex(), g.query.index(49, 1));
+
+        bar->setValue(3); // not a drag: the wheel, the arrows of the bar
+        QCOMPARE(g.grid.currentIndex(), g.query.index(49, 1));
+    }
+
     void handlerGetsEveryDataCellInOrder() {
         QueryGrid g;
         g.grid.SetDefaultDrawing(false);
