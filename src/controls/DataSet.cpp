@@ -9,12 +9,15 @@ std::string DataSet::SelectionText(std::span<const kiv::CellBlock> blocks, bool 
         void AppendTitle(std::string& out, int column) const override {
             out += dataSet_.FieldName(column).toStdString();
         }
-        void AppendValue(std::string& out, size_t row, int column) const override {
-            out += dataSet_.index(int(row), column).data().toString().toStdString();
+        void SeekRow(size_t row) override { row_ = int(row); }
+        void AppendValue(std::string& out, int column) const override {
+            out += dataSet_.index(row_, column).data().toString().toStdString();
         }
 
       private:
         const DataSet& dataSet_;
+        int row_ = 0;
     };
-    return kiv::SelectionText(ModelTexts(*this), blocks, withTitles);
+    ModelTexts texts(*this);
+    return kiv::SelectionText(texts, blocks, withTitles);
 }

@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace {
 
@@ -493,7 +494,8 @@ void TyornDBGrid::PaintSelection(QPainter& painter, int firstRow, int lastRow, i
         }
     }
     const QModelIndex current = currentIndex();
-    if (!hasFocus() || !current.isValid() || current.row() < firstRow || current.row() > lastRow) return;
+    if (!HasKeyboardFocus() || !current.isValid() || current.row() < firstRow || current.row() > lastRow)
+        return;
     // Two pixels, light outside and dark inside: one of them stands out on every colour a cell
     // can have, the dark slate of the style as well as the pale text and measurement colours.
     const QRect cell = cellRect(current.row(), current.column());
@@ -504,6 +506,15 @@ void TyornDBGrid::PaintSelection(QPainter& painter, int firstRow, int lastRow, i
     painter.setPen(QPen(palette().color(QPalette::Shadow), 1));
     painter.drawRect(cell.adjusted(1, 1, -2, -2));
     painter.restore();
+}
+
+bool TyornDBGrid::HasKeyboardFocus() const {
+    // Asked of the window rather than of the application: after a modal dialog closes, some window
+    // managers leave the application's focus widget in the hidden dialog while the keys already
+    // reach this window.
+    const QWidget* top = window();
+    return hasFocus() || (top->focusWidget() == this && top->windowHandle() &&
+                          top->windowHandle() == QGuiApplication::focusWindow());
 }
 
 void TyornDBGrid::MoveCursorTo(const QModelIndex& index) {

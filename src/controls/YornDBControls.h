@@ -177,6 +177,7 @@ class TyornDBGrid : public QTableView {
     int RowLineWidth() const { return options_.testFlag(dgRowLines) ? 1 : 0; }
     int IndicatorOffset() const { return options_.testFlag(dgIndicator) ? 1 : 0; }
     TGridDrawState CellState(int row, int col) const;
+    bool HasKeyboardFocus() const;
     void PaintSelection(QPainter& painter, int firstRow, int lastRow, int firstVisual, int lastVisual) const;
     void FollowThumb();
     void CreateContextMenu();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace kiv {
 
@@ -102,6 +103,24 @@ std::string_view RowView::Text(int field) const {
         pos = start + length;
     }
     return {rows.text.data() + start, length};
+}
+
+void RowView::Texts(std::array<std::string_view, 28>& texts) const {
+    static_assert(std::tuple_size_v<std::remove_reference_t<decltype(texts)>> ==
+                  MeasurementTable::LastTextField + 1);
+    texts.fill({});
+    const auto& rows = table_->rows_;
+    const uint8_t* p = rows.cells.data() + rows.cellStart[row_];
+    const int count = std::min<int>(*p++, MeasurementTable::LastTextField);
+    uint64_t pos = rows.lineStart[row_];
+    for (int k = MeasurementTable::TypeField; k <= count; ++k) {
+        const uint64_t start = pos + GetVarint(p);
+        const uint64_t length = *p++;
+        texts[size_t(k)] = {rows.text.data() + start, length};
+        pos = start + length;
+    }
+    if (rows.typeCode[row_] != OtherType)
+        texts[MeasurementTable::TypeField] = KeywordTypes[rows.typeCode[row_]];
 }
 
 // Collects the rows while the boundaries of the text (separators and line breaks) stream by.

@@ -30,6 +30,9 @@ class RowView {
     // The value of a text field (1 TYPE .. 27 k2) as stored: Windows-1252, trimmed, at most
     // 100 bytes. Unassigned and empty read alike. Other field indexes read as empty.
     std::string_view Text(int field) const;
+    // Every text field at once, as Text reads them, in one pass over the row: texts[f] for the
+    // fields 1 TYPE .. 27 k2 (texts[0] stays empty). For reading whole rows.
+    void Texts(std::array<std::string_view, 28>& texts) const;
 
   private:
     const MeasurementTable* table_;

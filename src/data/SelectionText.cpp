@@ -60,7 +60,7 @@ std::vector<RowRun> SelectedRowRuns(std::span<const CellBlock> blocks) {
     return runs;
 }
 
-std::string SelectionText(const CellTexts& cells, std::span<const CellBlock> blocks, bool withTitles) {
+std::string SelectionText(CellTexts& cells, std::span<const CellBlock> blocks, bool withTitles) {
     const size_t rowCount = cells.RowCount();
     const int lastColumn = std::min(cells.ColumnCount(), MaskColumns) - 1;
     std::vector<CellBlock> inTable;
@@ -84,7 +84,7 @@ std::string SelectionText(const CellTexts& cells, std::span<const CellBlock> blo
         columns.push_back(std::countr_zero(bits));
 
     std::string out;
-    out.reserve(cellCount * 3);
+    out.reserve(cellCount * 4); // a value and its tab average about three bytes in a report: one allocation
     if (withTitles && !columns.empty()) {
         for (const int c : columns) {
             if (c != columns.front()) out += '\t';
@@ -94,9 +94,10 @@ std::string SelectionText(const CellTexts& cells, std::span<const CellBlock> blo
     }
     for (const RowRun& run : runs) {
         for (size_t row = run.first; row <= run.last; ++row) {
+            cells.SeekRow(row);
             for (const int c : columns) {
                 if (c != columns.front()) out += '\t';
-                if ((run.columns >> c & 1) != 0) cells.AppendValue(out, row, c);
+                if ((run.columns >> c & 1) != 0) cells.AppendValue(out, c);
             }
             out += '\n';
         }
@@ -113,20 +114,23 @@ std::string SelectionText(const MeasurementTable& table, std::span<const CellBlo
         void AppendTitle(std::string& out, int column) const override {
             out += MeasurementTable::FieldDefs[size_t(column)].name;
         }
-        void AppendValue(std::string& out, size_t row, int column) const override {
+        void SeekRow(size_t row) override {
             const RowView view = table_.Record(row);
-            if (column == MeasurementTable::RowNoField) {
-                char number[16];
-                out.append(number, std::to_chars(number, number + sizeof number, view.RowNo()).ptr);
-            } else {
-                AppendWindows1252AsUtf8(out, view.Text(column));
-            }
+            view.Texts(texts_);
+            const auto end = std::to_chars(rowNo_, rowNo_ + sizeof rowNo_, view.RowNo()).ptr;
+            texts_[MeasurementTable::RowNoField] = {rowNo_, size_t(end - rowNo_)};
+        }
+        void AppendValue(std::string& out, int column) const override {
+            AppendWindows1252AsUtf8(out, texts_[size_t(column)]);
         }
 
       private:
         const MeasurementTable& table_;
+        std::array<std::string_view, MeasurementTable::LastTextField + 1> texts_{};
+        char rowNo_[16]{};
     };
-    return SelectionText(TableTexts(table), blocks, withTitles);
+    TableTexts texts(table);
+    return SelectionText(texts, blocks, withTitles);
 }
 
 } // namespace kiv

@@ -35,16 +35,17 @@ class CellTexts {
     virtual ~CellTexts() = default;
     virtual size_t RowCount() const = 0;
     virtual int ColumnCount() const = 0;
-    // Append UTF-8 text.
+    // Append UTF-8 text. The values are asked for row by row, each row's after SeekRow.
     virtual void AppendTitle(std::string& out, int column) const = 0;
-    virtual void AppendValue(std::string& out, size_t row, int column) const = 0;
+    virtual void SeekRow(size_t row) = 0;
+    virtual void AppendValue(std::string& out, int column) const = 0;
 };
 
 // The selected cells as text to paste elsewhere (UTF-8): one line per selected row in row order,
 // each ended by "\n"; on it the values of every column selected anywhere, in column order,
 // separated by tabs, empty where that row's cell is not selected. With titles, the first line
 // holds the columns' titles. Parts of blocks beyond the rows and columns are ignored.
-std::string SelectionText(const CellTexts& cells, std::span<const CellBlock> blocks, bool withTitles);
+std::string SelectionText(CellTexts& cells, std::span<const CellBlock> blocks, bool withTitles);
 
 // The same for the table's shown rows, each value as the grid shows it: ROWNO in decimal, the
 // other columns' stored text; titled with the field names, columns ROWNO .. k2.
