@@ -15,7 +15,8 @@ void SetReport(Report report);
 void ReportCurrentException();
 
 // Runs the handler now and reports what it throws.
-template <typename Handler> void Run(Handler&& handler) {
+template <typename Handler>
+void Run(Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
     } catch (...) {
@@ -24,7 +25,8 @@ template <typename Handler> void Run(Handler&& handler) {
 }
 
 // A handler to connect to a signal: takes the signal's arguments, reports what it throws.
-template <typename Handler> auto Guard(Handler handler) {
+template <typename Handler>
+auto Guard(Handler handler) {
     return [handler = std::move(handler)](auto&&... args) {
         Run([&] { handler(std::forward<decltype(args)>(args)...); });
     };
