@@ -2,6 +2,8 @@
 #include "YornDBControls.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -472,6 +474,18 @@ class TestYornDBGrid : public QObject {
         g.grid.clearFocus();
         QTRY_VERIFY(!g.grid.hasFocus());
         QCOMPARE(picture(), plain);
+    }
+
+    // Any data set copies through its display texts; without a selection, the current cell.
+    void copyFromAQuery() {
+        QueryGrid g;
+        QVERIFY(g.Show());
+        g.grid.MoveCursorTo(g.query.index(2, 1));
+        g.grid.CopySelection(true);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "B\n1\n");
+        g.grid.selectRow(1);
+        g.grid.CopySelection(true);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "A\tB\tC\nc\t2\t1\n");
     }
 
     void scrollingToTheEndKeepsTheTopLeftCellAtTheCorner() {
