@@ -202,7 +202,8 @@ void TKivMainForm::CreateComponents() {
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setFrameShape(QFrame::NoFrame);
     DBGrid->horizontalHeader()->setFont(FormFont());
-    DBGrid->SetOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgRowSelect |
+    // Cells, not whole rows, are selected, and many at once: a user copies values out of the report.
+    DBGrid->SetOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgMultiSelect |
                        dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack);
     DBGrid->SetDefaultRowHeight(20);
     DBGrid->SetThumbTracking(true);
@@ -308,11 +309,11 @@ void TKivMainForm::ApplyFilter() {
 }
 
 // The grid's cursor follows the table's current record, in the first visible column so the view
-// does not scroll sideways.
+// does not scroll sideways; nothing is selected until the user selects.
 void TKivMainForm::ShowCurrentRow() {
     if (Cds.RecNo() == kiv::MeasurementTable::npos) return;
     const int column = std::max(DBGrid->LeftCol() - (DBGrid->Options().testFlag(dgIndicator) ? 1 : 0), 0);
-    DBGrid->setCurrentIndex(CdsModel->index(int(Cds.RecNo()), column));
+    DBGrid->MoveCursorTo(CdsModel->index(int(Cds.RecNo()), column));
 }
 
 QString TKivMainForm::StatusText() const {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "SelectionText.h"
+
 #include <QAbstractTableModel>
 #include <QObject>
 #include <QPointer>
+#include <span>
+#include <string>
 
 // A table the grid can show: a model whose columns are named fields, with an active flag and the
 // record the grid is painting (the "current record" a cell handler reads).
@@ -19,6 +23,10 @@ class DataSet : public QAbstractTableModel {
     // The record being painted (or -1 when none); the grid sets it before each cell handler call.
     int CurrentRecord() const { return currentRecord_; }
     void SetCurrentRecord(int row) { currentRecord_ = row >= 0 && row < rowCount() ? row : -1; }
+
+    // Selected cells as text to paste elsewhere (kiv::SelectionText): values as the grid shows
+    // them, titled with the field names. This one reads every cell through data().
+    virtual std::string SelectionText(std::span<const kiv::CellBlock> blocks, bool withTitles) const;
 
   private:
     int currentRecord_ = -1;

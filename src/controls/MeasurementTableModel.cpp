@@ -18,6 +18,11 @@ std::optional<kiv::RowView> MeasurementTableModel::CurrentRow() const {
     return table_.Record(static_cast<size_t>(CurrentRecord()));
 }
 
+std::string MeasurementTableModel::SelectionText(std::span<const kiv::CellBlock> blocks,
+                                                 bool withTitles) const {
+    return kiv::SelectionText(table_, blocks, withTitles);
+}
+
 void MeasurementTableModel::DisableControls() {
     if (disableCount_++ == 0) beginResetModel();
 }

@@ -18,6 +18,8 @@ class MeasurementTableModel : public DataSet {
     QString FieldName(int column) const override;
     // The record the grid is painting, or none (an empty table's blank row).
     std::optional<kiv::RowView> CurrentRow() const;
+    // Read straight from the table, not cell by cell through data(): a whole report copies fast.
+    std::string SelectionText(std::span<const kiv::CellBlock> blocks, bool withTitles) const override;
 
     // Suspends the grid's view of the table; calls nest, and the last EnableControls shows the
     // table anew, once.

@@ -1,16 +1,31 @@
 #include "YornDBControls.h"
 
+#include "HandlerEdge.h"
 #include "MeasurementTableModel.h"
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace {
 
 const QString AscendingGlyph = QStringLiteral("\u02C4");
 const QString DescendingGlyph = QStringLiteral("\u02C5");
+
+const QKeyCombination CopyWithTitlesKey(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C);
+
+// The grid's own keys, taken before any shortcut of the window can claim them.
+bool IsGridCommandKey(const QKeyEvent& key) {
+    return key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll) ||
+           key.keyCombination() == CopyWithTitlesKey;
+}
 
 } // namespace
 
@@ -74,6 +89,35 @@ TyornDBGrid::TyornDBGrid(QWidget* parent)
     SetOptions(TDBGridOptions(dgTitles) | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
                dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack);
     SetThumbTracking(false);
+
+    // While the thumb is dragged the cursor follows the rows it shows (with tracking on, at once;
+    // without, when the view moves after the release), so the next key moves on from there.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, HandlerEdge::Guard([this](int) {
+                if (!verticalScrollBar()->isSliderDown() && !thumbReleasePending_) return;
+                thumbReleasePending_ = false;
+                FollowThumb();
+            }));
+    connect(bar, &QScrollBar::sliderReleased, this, [this] {
+        thumbReleasePending_ = verticalScrollBar()->sliderPosition() != verticalScrollBar()->value();
+    });
+    CreateContextMenu();
+}
+
+void TyornDBGrid::CreateContextMenu() {
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("GridMenu"));
+    const auto add = [this](const QString& text, const QKeySequence& key, auto handler) {
+        QAction* action = contextMenu_->addAction(text);
+        action->setShortcut(key); // shown in the menu; the grid takes the key itself
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, HandlerEdge::Guard(handler));
+    };
+    add(QStringLiteral("Copy"), QKeySequence::Copy, [this](bool) { CopySelection(false); });
+    add(QStringLiteral("Copy with titles"), QKeySequence(CopyWithTitlesKey),
+        [this](bool) { CopySelection(true); });
+    contextMenu_->addSeparator();
+    add(QStringLiteral("Select all"), QKeySequence::SelectAll, [this](bool) { selectAll(); });
 }
 
 void TyornDBGrid::SetDataSource(::DataSource* source) {
@@ -348,6 +392,9 @@ void TyornDBGrid::paintEvent(QPaintEvent* event) {
     const int colCount = ColumnCount();
     if (suspended_ || !model() || colCount == 0) return;
 
+    // Every visible cell of each row the repaint touches is painted, clipped to the repaint: a
+    // cell's painting reaches into its neighbours (a header row's band and boxes run across the
+    // row, a wide number reaches left), so the row's pixels come out as a full repaint leaves them.
     const QRect area = event->rect();
     const bool blank = model()->rowCount() == 0;
     int firstRow = 0, lastRow = 0;
@@ -358,8 +405,8 @@ void TyornDBGrid::paintEvent(QPaintEvent* event) {
         if (lastRow < 0) lastRow = model()->rowCount() - 1;
     }
     const QHeaderView* titles = horizontalHeader();
-    int firstVisual = titles->visualIndexAt(area.left());
-    int lastVisual = titles->visualIndexAt(area.right());
+    const int firstVisual = titles->visualIndexAt(0);
+    int lastVisual = titles->visualIndexAt(viewport()->width() - 1);
     if (firstVisual < 0) return;
     if (lastVisual < 0) lastVisual = titles->count() - 1;
 
@@ -421,4 +468,150 @@ void TyornDBGrid::paintEvent(QPaintEvent* event) {
             painter.restore();
         }
     }
+    if (!blank) PaintSelection(painter, firstRow, lastRow, firstVisual, lastVisual);
+}
+
+// Drawn over what the cells painted: a translucent wash on selected cells, then a frame around
+// the current cell while the grid has the keyboard focus.
+void TyornDBGrid::PaintSelection(QPainter& painter, int firstRow, int lastRow, int firstVisual,
+                                 int lastVisual) const {
+    const QHeaderView* titles = horizontalHeader();
+    const auto cellRect = [&](int row, int col) {
+        return QRect(columnViewportPosition(col), rowViewportPosition(row), columnWidth(col) - ColLineWidth(),
+                     rowHeight(row) - RowLineWidth());
+    };
+    if (const QItemSelectionModel* selection = selectionModel(); selection && selection->hasSelection()) {
+        QColor wash = palette().color(QPalette::Highlight);
+        wash.setAlpha(SelectionWashAlpha);
+        for (const QItemSelectionRange& range : selection->selection()) {
+            const int top = std::max(range.top(), firstRow), bottom = std::min(range.bottom(), lastRow);
+            for (int visual = firstVisual; visual <= lastVisual; ++visual) {
+                const int col = titles->logicalIndex(visual);
+                if (col < range.left() || col > range.right()) continue;
+                for (int row = top; row <= bottom; ++row)
+                    painter.fillRect(cellRect(row, col), wash);
+            }
+        }
+    }
+    const QModelIndex current = currentIndex();
+    if (!HasKeyboardFocus() || !current.isValid() || current.row() < firstRow || current.row() > lastRow)
+        return;
+    // Two pixels, light outside and dark inside: one of them stands out on every colour a cell
+    // can have, the dark slate of the style as well as the pale text and measurement colours.
+    const QRect cell = cellRect(current.row(), current.column());
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1));
+    painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(palette().color(QPalette::Shadow), 1));
+    painter.drawRect(cell.adjusted(1, 1, -2, -2));
+    painter.restore();
+}
+
+bool TyornDBGrid::HasKeyboardFocus() const {
+    // Asked of the window rather than of the application: after a modal dialog closes, some window
+    // managers leave the application's focus widget in the hidden dialog while the keys already
+    // reach this window.
+    const QWidget* top = window();
+    return hasFocus() || (top->focusWidget() == this && top->windowHandle() &&
+                          top->windowHandle() == QGuiApplication::focusWindow());
+}
+
+void TyornDBGrid::MoveCursorTo(const QModelIndex& index) {
+    if (selectionModel()) selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void TyornDBGrid::FollowThumb() {
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0) return;
+    const QScrollBar* bar = verticalScrollBar();
+    // The thumb at the end of its track stands for the last row, as it does for the inherited grid.
+    const int row = bar->maximum() > 0 && bar->value() >= bar->maximum() ? rows - 1 : TopRow();
+    const int column = currentIndex().isValid() ? currentIndex().column() : LeftCol() - IndicatorOffset();
+    MoveCursorTo(model()->index(row, std::max(column, 0)));
+}
+
+std::vector<kiv::CellBlock> TyornDBGrid::SelectedBlocks() const {
+    std::vector<kiv::CellBlock> blocks;
+    // Ranges, never single indexes: a whole report selected is one range of a million rows.
+    if (selectionModel())
+        for (const QItemSelectionRange& range : selectionModel()->selection())
+            if (range.isValid())
+                blocks.push_back({size_t(range.top()), size_t(range.bottom()), range.left(), range.right()});
+    const QModelIndex current = currentIndex();
+    if (blocks.empty() && current.isValid())
+        blocks.push_back({size_t(current.row()), size_t(current.row()), current.column(), current.column()});
+    return blocks;
+}
+
+void TyornDBGrid::CopySelection(bool withTitles) {
+    const ::DataSet* dataSet = DataSet();
+    if (!dataSet) return;
+    const std::vector<kiv::CellBlock> blocks = SelectedBlocks();
+    if (blocks.empty()) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(dataSet->SelectionText(blocks, withTitles)));
+}
+
+bool TyornDBGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && IsGridCommandKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void TyornDBGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->keyCombination() == CopyWithTitlesKey || event->matches(QKeySequence::Copy)) {
+        HandlerEdge::Run([&] { CopySelection(event->keyCombination() == CopyWithTitlesKey); });
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TyornDBGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    pickingRows_ = index.isValid() && index.column() == RowPickColumn;
+    QTableView::mousePressEvent(event);
+}
+
+void TyornDBGrid::contextMenuEvent(QContextMenuEvent* event) {
+    contextMenu_->popup(event->globalPos());
+    event->accept();
+}
+
+QItemSelectionModel::SelectionFlags TyornDBGrid::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    if (command == QItemSelectionModel::NoUpdate || !event) return command;
+    // The ROWNO column stands for whole rows: a click there picks the row, a drag begun there or
+    // Shift with the cursor in it extends by rows.
+    bool rows = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        rows = index.column() == RowPickColumn;
+        break;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        rows = pickingRows_;
+        break;
+    case QEvent::KeyPress:
+        rows = index.column() == RowPickColumn &&
+               static_cast<const QKeyEvent*>(event)->modifiers().testFlag(Qt::ShiftModifier);
+        break;
+    default:
+        break;
+    }
+    return rows ? command | QItemSelectionModel::Rows : command;
+}
+
+void TyornDBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // The table view tells accessibility tools about the first selected index by listing every
+    // selected index, millions after Ctrl+A; a summary event costs nothing.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&changed);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "QueryDataSet.h"
+#include "SelectionText.h"
 
 #include <QColor>
 #include <QFlags>
@@ -10,7 +11,9 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
+class QMenu;
 class QPainter;
 class TyornDBGrid;
 
@@ -75,6 +78,8 @@ class TyornDBGrid : public QTableView {
 
     static constexpr TFDSortOptions DefaultSortOptions = TFDSortOptions(soNullFirst) | soDescNullLast;
     static constexpr int DefaultColWidth = 64;
+    // The data column whose cells stand for their whole row when selecting (the line numbers).
+    static constexpr int RowPickColumn = 0;
 
     explicit TyornDBGrid(QWidget* parent = nullptr);
 
@@ -132,6 +137,18 @@ class TyornDBGrid : public QTableView {
 
     void setModel(QAbstractItemModel* model) override;
 
+    // Makes a cell current without touching the selection: the cursor a load or a filter leaves,
+    // and the cursor following the thumb.
+    void MoveCursorTo(const QModelIndex& index);
+    // The selected cells as blocks of data rows and columns; the current cell when nothing is
+    // selected, and nothing without a current cell.
+    std::vector<kiv::CellBlock> SelectedBlocks() const;
+    // Puts the selected cells on the clipboard as tab-separated lines, the column titles first if
+    // asked (Ctrl+C, Ctrl+Shift+C and the context menu).
+    void CopySelection(bool withTitles);
+    // The grid's context menu: Copy, Copy with titles, Select all.
+    QMenu* ContextMenu() const { return contextMenu_; }
+
   protected:
     virtual void TitleClick(const TColumn& column);
     virtual void TopLeftChanged();
@@ -141,6 +158,13 @@ class TyornDBGrid : public QTableView {
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
   private:
     friend class TitleHeader;
@@ -153,6 +177,10 @@ class TyornDBGrid : public QTableView {
     int RowLineWidth() const { return options_.testFlag(dgRowLines) ? 1 : 0; }
     int IndicatorOffset() const { return options_.testFlag(dgIndicator) ? 1 : 0; }
     TGridDrawState CellState(int row, int col) const;
+    bool HasKeyboardFocus() const;
+    void PaintSelection(QPainter& painter, int firstRow, int lastRow, int firstVisual, int lastVisual) const;
+    void FollowThumb();
+    void CreateContextMenu();
 
     TFDSortOptions sortOptions_ = DefaultSortOptions;
     QString sortFieldNames_;
@@ -168,4 +196,8 @@ class TyornDBGrid : public QTableView {
     std::optional<QColor> fixedColor_;
     QPainter* canvas_ = nullptr;
     QPoint topLeft_{-1, -1};
+    static constexpr int SelectionWashAlpha = 110; // of 255: the cell's colours and text show through
+    QMenu* contextMenu_ = nullptr;
+    bool pickingRows_ = false;         // the mouse went down on a ROWNO cell
+    bool thumbReleasePending_ = false; // the view moves to the released thumb next
 };

@@ -122,22 +122,19 @@ std::string_view MeasurementTable::Rows::Text(size_t row, int field) const {
     return {text.data() + start, length};
 }
 
-void RowView::Texts(std::array<std::string_view, MeasurementTable::TextFieldCount>& out) const {
+void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) const {
+    texts.fill({});
     const auto& rows = table_->rows_;
     const uint8_t* p = rows.cells.data() + rows.CellStart(row_);
-    const size_t count = *p++;
+    const int count = std::min<int>(*p++, MeasurementTable::LastTextField);
     uint64_t pos = rows.lineStart[row_];
-    for (size_t k = 0; k < out.size(); ++k) {
-        if (k >= count) {
-            out[k] = {};
-            continue;
-        }
+    for (int k = MeasurementTable::TypeField; k <= count; ++k) {
         const uint64_t start = pos + GetVarint(p);
         const uint64_t length = *p++;
-        out[k] = {rows.text.data() + start, length};
+        texts[size_t(k)] = {rows.text.data() + start, length};
         pos = start + length;
     }
-    if (rows.typeCode[row_] < OtherType) out[0] = KeywordTypes[rows.typeCode[row_]];
+    if (rows.typeCode[row_] < OtherType) texts[MeasurementTable::TypeField] = KeywordTypes[rows.typeCode[row_]];
 }
 
 std::string_view RowView::Span() const {

@@ -40,8 +40,9 @@ class RowView {
     // The value of a text field (1 TYPE .. 27 k2) as stored: Windows-1252, trimmed, at most
     // 100 bytes. Unassigned and empty read alike. Other field indexes read as empty.
     std::string_view Text(int field) const;
-    // Every text field at once, in one pass: out[0] is TYPE .. out[26] k2, as Text reads them.
-    void Texts(std::array<std::string_view, 27>& out) const;
+    // Every text field at once, as Text reads them, in one pass over the row: texts[f] for the
+    // fields 1 TYPE .. 27 k2 (texts[0] stays empty). For reading whole rows.
+    void Texts(std::array<std::string_view, 28>& texts) const;
     // The stretch of the loaded text the row's stored values are cut from (its whole line, surplus
     // values and line break included). A text absent from it is in none of the row's values, save
     // the two blanks a text-block line's empty TYPE reads as.

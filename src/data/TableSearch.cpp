@@ -119,13 +119,13 @@ std::optional<int> TableSearch::FindInRow(const RowView& row, int firstColumn, i
     const bool rowNoMayMatch = digitsOnly_ && firstColumn == MeasurementTable::RowNoField;
     if (!textsMayMatch && !rowNoMayMatch) return std::nullopt;
 
-    std::array<std::string_view, MeasurementTable::TextFieldCount> texts{};
+    std::array<std::string_view, MeasurementTable::LastTextField + 1> texts{};
     if (textsMayMatch) row.Texts(texts);
     char number[16];
     const auto written = std::to_chars(std::begin(number), std::end(number), row.RowNo()).ptr;
     const auto value = [&](int column) {
         return column == MeasurementTable::RowNoField ? std::string_view(number, size_t(written - number))
-                                                      : texts[size_t(column - 1)];
+                                                      : texts[size_t(column)];
     };
     const bool forward = direction == SearchDirection::Forward;
     for (int k = 0; k <= lastColumn - firstColumn; ++k) {

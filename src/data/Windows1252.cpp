@@ -95,3 +95,16 @@ std::string Windows1252ToUtf8(std::string_view ansi) {
 }
 
 } // namespace kiv
+
+namespace kiv {
+
+void AppendWindows1252AsUtf8(std::string& out, std::string_view ansi) {
+    size_t ascii = 0;
+    while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80)
+        ++ascii;
+    out.append(ansi.data(), ascii);
+    for (const char c : ansi.substr(ascii))
+        AppendUtf8(out, Windows1252ToUnicode(static_cast<unsigned char>(c)));
+}
+
+} // namespace kiv

@@ -22,3 +22,10 @@ std::string Windows1252ToUtf8(std::string_view ansi);
 char32_t DecodeUtf8(std::string_view text, size_t& pos);
 
 } // namespace kiv
+
+namespace kiv {
+
+// Appends the UTF-8 form of Windows-1252 text; for long texts built from many values.
+void AppendWindows1252AsUtf8(std::string& out, std::string_view ansi);
+
+} // namespace kiv

@@ -2,6 +2,8 @@
 #include "YornDBControls.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -339,6 +341,38 @@ class TestYornDBGrid : public QObject {
         bar->setSliderDown(false);
     }
 
+    // The cursor follows the thumb: during the drag with tracking, on the release without; its
+    // column stays; the end of the track is the last row. Other scrolling leaves it alone.
+    void cursorFollowsTheThumb_data() {
+        QTest::addColumn<bool>("tracking");
+        QTest::newRow("tracking") << true;
+        QTest::newRow("no tracking") << false;
+    }
+    void cursorFollowsTheThumb() {
+        QFETCH(bool, tracking);
+        QueryGrid g(50);
+        QVERIFY(g.Show());
+        g.grid.SetThumbTracking(tracking);
+        g.grid.setCurrentIndex(g.query.index(2, 1));
+        QScrollBar* bar = g.grid.verticalScrollBar();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(7);
+        QCOMPARE(g.grid.currentIndex(), g.query.index(tracking ? 7 : 2, 1));
+        bar->setSliderDown(false);
+        QCOMPARE(g.grid.TopRow(), 7);
+        QCOMPARE(g.grid.currentIndex(), g.query.index(7, 1));
+        QVERIFY(!g.grid.selectionModel()->isSelected(
+            g.grid.currentIndex())); // the cursor moves, nothing is picked
+
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum());
+        bar->setSliderDown(false);
+        QCOMPARE(g.grid.currentIndex(), g.query.index(49, 1));
+
+        bar->setValue(3); // not a drag: the wheel, the arrows of the bar
+        QCOMPARE(g.grid.currentIndex(), g.query.index(49, 1));
+    }
+
     void handlerGetsEveryDataCellInOrder() {
         QueryGrid g;
         g.grid.SetDefaultDrawing(false);
@@ -400,25 +434,58 @@ class TestYornDBGrid : public QObject {
         QVERIFY(line != QColor(Qt::red) && line != image.pixelColor(120, 5));
     }
 
-    void drawingStateChangesNothingTheHandlerDidNotPaint() {
+    // The handler paints every cell alike whatever its state; the grid washes the selected cells
+    // and frames the current one over it, and without focus and selection adds nothing.
+    void selectionAndCursorAreDrawnOverTheHandler() {
         QueryGrid g;
         g.grid.SetDefaultDrawing(false);
+        g.grid.SetDefaultRowHeight(20);
         QVERIFY(g.Show());
         TGridDrawState row1State;
         g.grid.SetOnDrawColumnCell([&](TyornDBGrid&, QPainter& canvas, const QRect& rect, int, const TColumn&,
                                        TGridDrawState state) {
             const int row = g.query.CurrentRecord();
             if (row == 1) row1State = state;
-            canvas.fillRect(rect.adjusted(0, 0, -rect.width() / 2, 0), QColor(40 * row, 90, 0));
+            canvas.fillRect(rect, QColor(40 * row, 90, 0));
         });
-        QImage plain(g.grid.viewport()->size(), QImage::Format_RGB32);
-        g.grid.viewport()->render(&plain);
+        const auto picture = [&] {
+            QImage image(g.grid.viewport()->size(), QImage::Format_RGB32);
+            g.grid.viewport()->render(&image);
+            return image;
+        };
+        g.grid.clearFocus();
+        QTRY_VERIFY(!g.grid.hasFocus());
+        const QImage plain = picture();
         g.grid.setFocus();
+        QTRY_VERIFY(g.grid.hasFocus());
         g.grid.selectRow(1);
-        QImage selected(g.grid.viewport()->size(), QImage::Format_RGB32);
-        g.grid.viewport()->render(&selected);
+        QCOMPARE(g.grid.currentIndex(), g.query.index(1, 0));
+        const QImage selected = picture();
         QVERIFY(row1State.testFlag(gdSelected));
-        QCOMPARE(selected, plain);
+        const QPalette palette = g.grid.palette();
+        QCOMPARE(selected.pixel(0, 21), palette.color(QPalette::HighlightedText).rgb()); // the frame, outside
+        QCOMPARE(selected.pixel(1, 22), palette.color(QPalette::Shadow).rgb());          // and inside
+        const QColor washed = selected.pixelColor(80, 30);
+        QVERIFY(washed != plain.pixelColor(80, 30));
+        QVERIFY(washed.blue() > 0); // the handler's colour (40, 90, 0) with the highlight over it
+        QCOMPARE(selected.copy(0, 0, 300, 21), plain.copy(0, 0, 300, 21)); // row 0 as it was
+
+        g.grid.clearSelection();
+        g.grid.clearFocus();
+        QTRY_VERIFY(!g.grid.hasFocus());
+        QCOMPARE(picture(), plain);
+    }
+
+    // Any data set copies through its display texts; without a selection, the current cell.
+    void copyFromAQuery() {
+        QueryGrid g;
+        QVERIFY(g.Show());
+        g.grid.MoveCursorTo(g.query.index(2, 1));
+        g.grid.CopySelection(true);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "B\n1\n");
+        g.grid.selectRow(1);
+        g.grid.CopySelection(true);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "A\tB\tC\nc\t2\t1\n");
     }
 
     void scrollingToTheEndKeepsTheTopLeftCellAtTheCorner() {
