@@ -1,15 +1,23 @@
-// Start-up to the first painted window, and one full repaint of a maximised 1920 x 1080 window over
-// a 1M-line file, offscreen.
+// Start-up to the first painted window, one full repaint of a maximised 1920 x 1080 window over a
+// 1M-line file, offscreen; then, timed in one run against `kivviewer-cli stats` on the same file:
+// from the open dialog's Enter to the painted grid, and from Enter in the filter box to the
+// repainted grid.
 //   bench_window [--benchmark_...]      (generates /tmp/kiv-window-1M.csv with kiv-genreport once)
 #include "KivApplication.h"
 #include "KivMain.h"
 #include "StyleManager.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -42,7 +50,7 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond);
 
 void BM_FullRepaint1920x1080(benchmark::State& state) {
-    TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}});
+    TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
     form.OpenFile(BigFile);
     form.resize(1920, 1080);
     ShowAndWaitForPaint(form);
@@ -52,6 +60,97 @@ void BM_FullRepaint1920x1080(benchmark::State& state) {
     state.counters["rows"] = double(form.Cds.RecordCount());
 }
 BENCHMARK(BM_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
+
+// Runs the event loop until the grid has painted with done() true.
+class PaintWait : public QObject {
+  public:
+    PaintWait(QWidget* viewport, std::function<bool()> done) : done_(std::move(done)) {
+        viewport->installEventFilter(this);
+    }
+    void Run() { loop_.exec(); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && done_())
+            QMetaObject::invokeMethod(&loop_, &QEventLoop::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+  private:
+    std::function<bool()> done_;
+    QEventLoop loop_;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The window's own cost beside the command-line tool's load of the same file.
+void CompareWithCli(int runs) {
+    std::vector<double> cli, open, filter;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QProcess cliRun;
+        cliRun.setStandardOutputFile(QProcess::nullDevice());
+        cliRun.start(QStringLiteral(KIV_BIN_DIR "/kivviewer-cli"), {QStringLiteral("stats"), BigFile});
+        cliRun.waitForFinished(-1);
+        cli.push_back(t.nsecsElapsed() / 1e6);
+    }
+    TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}});
+    form.resize(1280, 800);
+    ShowAndWaitForPaint(form);
+    for (int i = 0; i < runs; ++i) {
+        form.CloseFile();
+        QCoreApplication::processEvents();
+        PaintWait painted(form.DBGrid->viewport(),
+                          [&] { return !form.Loading() && form.Cds.RecordCount() > 0; });
+        QElapsedTimer t;
+        t.start();
+        form.OpenFile(BigFile); // what the open command does once the dialog returns
+        painted.Run();
+        open.push_back(t.nsecsElapsed() / 1e6);
+    }
+    form.activateWindow();
+    form.FilterEdit->setFocus();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2 * runs; ++i) {
+        const QString text = i % 2 ? QString() : QStringLiteral("CIR");
+        form.FilterEdit->setText(text);
+        PaintWait painted(form.DBGrid->viewport(), [&] { return form.Cds.Filter() == text.toStdString(); });
+        QElapsedTimer t;
+        t.start();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.FilterEdit, &enter);
+        painted.Run();
+        filter.push_back(t.nsecsElapsed() / 1e6);
+    }
+    // Where the filter's time goes: the table, the view's reset (model and headers), the cursor,
+    // one synchronous repaint of the visible cells.
+    std::vector<double> table, reset, cursor, paint;
+    for (int i = 0; i < 2 * runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        form.CdsModel->DisableControls();
+        form.Cds.SetFilter(i % 2 ? "" : "CIR");
+        const double a = t.nsecsElapsed() / 1e6;
+        form.CdsModel->EnableControls();
+        const double b = t.nsecsElapsed() / 1e6;
+        form.DBGrid->setCurrentIndex(form.CdsModel->index(0, 0));
+        const double c = t.nsecsElapsed() / 1e6;
+        form.DBGrid->viewport()->repaint();
+        const double d = t.nsecsElapsed() / 1e6;
+        table.push_back(a), reset.push_back(b - a), cursor.push_back(c - b), paint.push_back(d - c);
+        QCoreApplication::processEvents();
+    }
+    const double c = Median(cli), o = Median(open), f = Median(filter);
+    std::printf(
+        "1M lines, median of %d: kivviewer-cli stats %.0f ms; open to painted grid %.0f ms (%.2fx the CLI, "
+        "goal <= 1.3x); filter Enter to repainted grid %.1f ms (goal <= 30 ms)\n",
+        runs, c, o, o / c, f);
+    std::printf(
+        "  filter's parts (median): table %.1f ms, view reset %.1f ms, cursor %.1f ms, repaint %.1f ms\n",
+        Median(table), Median(reset), Median(cursor), Median(paint));
+}
 
 } // namespace
 
@@ -73,6 +172,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(BigFile));
         return 1;
     }
+    CompareWithCli(5);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

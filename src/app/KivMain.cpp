@@ -1,6 +1,7 @@
 #include "KivMain.h"
 
 #include "FileDropOpener.h"
+#include "FileWatch.h"
 #include "KivApplication.h"
 #include "LoadError.h"
 #include "OpenDialogShowing.h"
@@ -229,6 +230,7 @@ void TKivMainForm::CreateComponents() {
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
+    CreateLoading();
 
     CreateKeyboardCommands();
 
@@ -281,17 +283,21 @@ void TKivMainForm::SetColumnWidths() {
 void TKivMainForm::OpenFile(const QString& AFileName) {
     const QFileInfo file(AFileName);
     if (AFileName.isEmpty() || !file.exists() || file.isDir()) return;
-    StatusPanel->setText(AFileName);
-    {
-        ControlsDisabler suspended(*CdsModel);
-        Cds.LoadFromFile(QFile::encodeName(AFileName).toStdString(), FTrenner.toLatin1());
-        Cds.First();
+    if (options_.backgroundLoad) {
+        StartLoad(AFileName, LoadKind::Open);
+        return;
     }
-    ShowCurrentRow();
-    AddRecentFile(AFileName);
+    StatusPanel->setText(AFileName);
+    kiv::MeasurementTable table;
+    table.SetFilter(kiv::Windows1252ToUtf8(Cds.Filter()));
+    table.LoadFromFile(QFile::encodeName(AFileName).toStdString(), FTrenner.toLatin1());
+    CommitLoad(AFileName, table, LoadKind::Open);
 }
 
 void TKivMainForm::CloseFile() {
+    CancelLoad();
+    FLoadedFile.clear();
+    Watcher->Watch({});
     {
         ControlsDisabler suspended(*CdsModel);
         Cds.EmptyDataSet();
@@ -349,6 +355,7 @@ void TKivMainForm::closeEvent(QCloseEvent* event) {
     // A failing save keeps the window open; the failure itself goes on to the application.
     event->ignore();
     FormClose();
+    CancelLoad();
     event->accept();
 }
 
@@ -362,6 +369,8 @@ void TKivMainForm::LogoClick() {
 
 void TKivMainForm::FormKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) ShowAboutBox();
+    if (event->key() == Qt::Key_F5) Reload();
+    if (event->key() == Qt::Key_Escape) CancelLoad();
 }
 
 void TKivMainForm::FilterEditKeyPress(QKeyEvent* event) {

@@ -10,11 +10,15 @@
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <optional>
 
 class GoToLineCommand;
 class FileDropOpener;
+class BackgroundLoad;
+class FileWatch;
+class LoadStatus;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -42,6 +46,9 @@ class TKivMainForm : public QMainWindow {
         // its design placement and writes nothing on closing.
         bool useSettings = true;
         StepObserver onStep;
+        // Off where the caller needs the rows at once (the render verb): OpenFile then loads on
+        // the calling thread and raises its failures.
+        bool backgroundLoad = true;
     };
 
     explicit TKivMainForm(Options options);
@@ -49,7 +56,9 @@ class TKivMainForm : public QMainWindow {
     ~TKivMainForm() override;
 
     // Loads the file into the table, replacing its rows. An empty path or one that names no file
-    // changes nothing. A file that cannot be read raises kiv::LoadError; the rows stay as they were.
+    // changes nothing. The load runs in the background (see Options::backgroundLoad): the rows
+    // change when it is done, and a file that cannot be read goes to the application's error
+    // report. On the calling thread a failure raises kiv::LoadError. The rows stay as they were.
     void OpenFile(const QString& AFileName);
     // Empties the table and the status text.
     void CloseFile();
@@ -114,6 +123,28 @@ class TKivMainForm : public QMainWindow {
 
     QChar FTrenner;
     QStringList FRecentFiles;
+
+  public:
+    // Loading in the background, reloading and watching the shown file (KivMainLoad.cpp).
+    BackgroundLoad* Loader = nullptr;
+    LoadStatus* LoadIndicator = nullptr;
+    FileWatch* Watcher = nullptr;
+    bool Loading() const;
+    void CancelLoad();
+    // Loads the shown file again, keeping filter, current row and top-left cell.
+    void Reload();
+    QString LoadedFile() const { return FLoadedFile; }
+
+  private:
+    enum class LoadKind { Open, Reload, AutoReload };
+    void CreateLoading();
+    void StartLoad(const QString& path, LoadKind kind);
+    void CommitLoad(const QString& path, kiv::MeasurementTable& table, LoadKind kind);
+    void LoadFailed(const QString& path, std::exception_ptr error);
+    void FileChanged();
+    QString FLoadedFile;       // the file whose rows the table holds
+    QString FStatusBeforeLoad; // the status text a cancelled open restores
+    LoadKind FLoadKind = LoadKind::Open;
 
   private:
     friend QImage RenderMainWindow(const RenderRequest& request);

@@ -1,12 +1,22 @@
-// The viewer's entry: the application object, the style, the main window, the event loop.
+// The viewer's entry: the command line, the application object, the style, the main window, the
+// event loop.
+#include "CommandLine.h"
 #include "KivApplication.h"
 #include "KivMain.h"
 #include "StyleManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    const CommandLine command = ParseCommandLine(arguments);
+    if (command.exitCode) return *command.exitCode;
+
     KivApplication app(argc, argv);
     // Every size of the icon the build drew; each file tells its own size.
     QIcon icon;
@@ -19,5 +29,8 @@ int main(int argc, char** argv) {
     StyleManager::TrySetStyle(QString::fromLatin1(StyleManager::DefaultStyleName), true);
     TKivMainForm KivMainForm;
     KivMainForm.show();
+    // Once the window is up, so a message box about the file has its window behind it.
+    if (!command.file.isEmpty())
+        QTimer::singleShot(0, &KivMainForm, [&] { OpenStartFile(KivMainForm, command.file); });
     return app.exec();
 }

@@ -8,7 +8,7 @@
 QImage RenderMainWindow(const RenderRequest& request) {
     if (!StyleManager::ActiveStyle())
         StyleManager::TrySetStyle(QString::fromLatin1(StyleManager::DefaultStyleName), false);
-    TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}});
+    TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
     form.resize(request.clientSize);
     form.setAttribute(Qt::WA_DontShowOnScreen);
     form.show();

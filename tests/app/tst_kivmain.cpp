@@ -64,6 +64,12 @@ class UrlRecorder : public QObject {
     void open(const QUrl& url) { opened << url; }
 };
 
+// Opens the file and waits until its load is over.
+void Open(TKivMainForm& form, const QString& path) {
+    form.OpenFile(path);
+    QTRY_VERIFY(!form.Loading());
+}
+
 void ShowActive(QWidget& window) {
     window.show();
     window.activateWindow();
@@ -166,6 +172,7 @@ class TestKivMain : public QObject {
         if (!cancel) form.dialogAnswer = path;
         QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton);
         QCOMPARE(form.dialogShown, 1);
+        QTRY_VERIFY(!form.Loading());
         QVERIFY(messages_.isEmpty());
         QCOMPARE(form.StatusText(), loads ? path : QString());
         QCOMPARE(form.Cds.RecordCount(), loads ? size_t(12) : size_t(0));
@@ -175,15 +182,20 @@ class TestKivMain : public QObject {
     }
 
     void unreadableFileKeepsRowsAndRecentFiles() {
-        TestForm form;
-        form.OpenFile(WindowFixture);
         const QString broken = QStringLiteral(KIV_FIXTURES "/utf16-single-byte.csv");
-        QVERIFY_THROWS_EXCEPTION(kiv::LoadError, form.OpenFile(broken));
-        // Through the open command the failure reaches the application's error box instead.
+        {
+            TestForm onCaller({.useSettings = true, .onStep = {}, .backgroundLoad = false});
+            onCaller.OpenFile(WindowFixture);
+            QVERIFY_THROWS_EXCEPTION(kiv::LoadError, onCaller.OpenFile(broken));
+            QCOMPARE(onCaller.Cds.RecordCount(), size_t(12));
+        }
+        // In the background the failure reaches the application's error box instead.
+        TestForm form;
+        Open(form, WindowFixture);
         ShowActive(form);
         form.dialogAnswer = broken;
         QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton);
-        QCOMPARE(messages_.size(), 1);
+        QTRY_COMPARE(messages_.size(), 1);
         QVERIFY(messages_[0].startsWith(QStringLiteral("Keine Zuordnung für Unicode-Zeichen")));
         QCOMPARE(form.Cds.RecordCount(), size_t(12));
         QCOMPARE(form.StatusText(), broken);
@@ -193,7 +205,7 @@ class TestKivMain : public QObject {
 
     void closeFileEmptiesTableAndStatus() {
         TestForm form;
-        form.OpenFile(WindowFixture);
+        Open(form, WindowFixture);
         form.CloseFile();
         QCOMPARE(form.Cds.RecordCount(), size_t(0));
         QVERIFY(form.StatusText().isEmpty());
@@ -201,7 +213,7 @@ class TestKivMain : public QObject {
 
     void filterAppliesOnEnterAndOnLeaving() {
         TestForm form;
-        form.OpenFile(WindowFixture);
+        Open(form, WindowFixture);
         ShowActive(form);
         form.FilterEdit->setFocus();
         QSignalSpy returned(form.FilterEdit, &QLineEdit::returnPressed);
@@ -300,7 +312,7 @@ class TestKivMain : public QObject {
         // as it does on most desktops; without it every scroll repaints the whole viewport anyway.
         form.DBGrid->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
         form.resize(600, 500);
-        form.OpenFile(WindowFixture);
+        Open(form, WindowFixture);
         ShowActive(form);
         QTRY_VERIFY(!form.painted.isEmpty());
         form.painted.clear();

@@ -18,7 +18,7 @@ const QString Cli = QStringLiteral(KIV_BIN_DIR "/kivviewer-cli");
 
 // A shown window with the fixture loaded, as the render verb makes it.
 struct Shown {
-    TKivMainForm form{TKivMainForm::Options{.useSettings = false, .onStep = {}}};
+    TKivMainForm form{TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false}};
     Shown() {
         form.setAttribute(Qt::WA_DontShowOnScreen);
         form.show();

@@ -61,6 +61,7 @@ class TestShell : public QObject {
             TKivMainForm form;
             ShowActive(form);
             form.OpenFile(WindowFixture);
+            QTRY_VERIFY(!form.Loading());
             form.setGeometry(60, 70, 700, 500);
             framePos = form.pos();
             QVERIFY(form.close());
@@ -83,6 +84,7 @@ class TestShell : public QObject {
         TKivMainForm form;
         ShowActive(form);
         form.OpenFile(WindowFixture);
+        QTRY_VERIFY(!form.Loading());
         QVERIFY(!form.close());
         QCOMPARE(messages_, QStringList{"Erzeugung von Schlüssel RecentFiles misslungen"});
         QVERIFY(form.isVisible());

@@ -1,0 +1,158 @@
+// The window's loads: opening in the background with progress and cancel, reloading the shown
+// file (F5, or by itself when the file changes on disk). Each finished table comes in in one swap.
+#include "BackgroundLoad.h"
+#include "FileWatch.h"
+#include "HandlerEdge.h"
+#include "KivMain.h"
+#include "LoadStatus.h"
+#include "Windows1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTime>
+
+namespace {
+
+QString Now() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+std::string FilterOf(const kiv::MeasurementTable& table) {
+    return kiv::Windows1252ToUtf8(table.Filter());
+}
+
+// The shown record whose ROWNO is closest to rowNo (the later one on a tie); shown rows are in
+// ROWNO order.
+size_t NearestRecord(const kiv::MeasurementTable& table, int32_t rowNo) {
+    size_t low = 0, high = table.RecordCount();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (table.Record(mid).RowNo() < rowNo)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low == table.RecordCount()) return low - 1;
+    if (low > 0 && rowNo - table.Record(low - 1).RowNo() < table.Record(low).RowNo() - rowNo) return low - 1;
+    return low;
+}
+
+} // namespace
+
+void TKivMainForm::CreateLoading() {
+    Loader = new BackgroundLoad(this);
+    Loader->setObjectName(QStringLiteral("Loader"));
+    LoadIndicator = new LoadStatus(StatusBar);
+    StatusBar->addPermanentWidget(LoadIndicator);
+    Watcher = new FileWatch(this);
+    Watcher->setObjectName(QStringLiteral("Watcher"));
+    connect(Loader, &BackgroundLoad::loaded, this,
+            HandlerEdge::Guard([this](const QString& path, kiv::MeasurementTable& table) {
+                LoadIndicator->Follow(nullptr);
+                CommitLoad(path, table, FLoadKind);
+            }));
+    connect(Loader, &BackgroundLoad::failed, this,
+            HandlerEdge::Guard([this](const QString& path, std::exception_ptr error) {
+                LoadIndicator->Follow(nullptr);
+                LoadFailed(path, error);
+            }));
+    connect(LoadIndicator, &LoadStatus::cancelClicked, this, HandlerEdge::Guard([this] { CancelLoad(); }));
+    connect(Watcher, &FileWatch::changed, this,
+            HandlerEdge::Guard([this](const QString&) { FileChanged(); }));
+}
+
+bool TKivMainForm::Loading() const {
+    return Loader->Running();
+}
+
+void TKivMainForm::StartLoad(const QString& path, LoadKind kind) {
+    if (!Loading()) FStatusBeforeLoad = StatusPanel->text();
+    Loader->Start(path, FilterOf(Cds), FTrenner.toLatin1());
+    FLoadKind = kind;
+    // The path being loaded shows at once, as the open command always showed it.
+    if (kind == LoadKind::Open) StatusPanel->setText(path);
+    LoadIndicator->ShowNote({});
+    LoadIndicator->Follow(Loader->Progress());
+}
+
+void TKivMainForm::CancelLoad() {
+    if (!Loading()) return;
+    Loader->Cancel();
+    LoadIndicator->Follow(nullptr);
+    StatusPanel->setText(FStatusBeforeLoad);
+    LoadIndicator->ShowNote(QStringLiteral("Loading cancelled"));
+}
+
+void TKivMainForm::CommitLoad(const QString& path, kiv::MeasurementTable& table, LoadKind kind) {
+    const bool reload = kind != LoadKind::Open && path == FLoadedFile;
+    // Where the user is, by ROWNO: a reload puts the view back there.
+    int32_t currentRowNo = 0, topRowNo = 0;
+    const int leftCol = DBGrid->LeftCol();
+    if (reload && Cds.RecordCount() > 0) {
+        const int current = DBGrid->currentIndex().row();
+        if (current >= 0 && size_t(current) < Cds.RecordCount())
+            currentRowNo = Cds.Record(size_t(current)).RowNo();
+        topRowNo = Cds.Record(std::min(size_t(DBGrid->TopRow()), Cds.RecordCount() - 1)).RowNo();
+    }
+    {
+        ControlsDisabler suspended(*CdsModel);
+        // The filter may have changed while the table was loading: the box's last word holds.
+        const std::string filter = FilterOf(Cds);
+        Cds.swap(table);
+        if (FilterOf(Cds) != filter) Cds.SetFilter(filter);
+        Cds.First();
+        if (reload && currentRowNo > 0 && Cds.RecordCount() > 0)
+            Cds.Locate(Cds.Record(NearestRecord(Cds, currentRowNo)).RowNo());
+    }
+    StatusPanel->setText(path);
+    ShowCurrentRow();
+    if (reload) {
+        if (topRowNo > 0 && Cds.RecordCount() > 0)
+            DBGrid->verticalScrollBar()->setValue(int(NearestRecord(Cds, topRowNo)));
+        DBGrid->SetLeftCol(leftCol);
+        LoadIndicator->ShowNote(QStringLiteral("Reloaded %1").arg(Now()));
+    } else {
+        AddRecentFile(path);
+        LoadIndicator->ShowNote({});
+    }
+    FLoadedFile = path;
+    Watcher->Watch(path);
+}
+
+void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error) {
+    if (FLoadKind == LoadKind::AutoReload) {
+        // Nobody asked for this load: no box, the rows read before stay and say so.
+        LoadIndicator->ShowNote(
+            QFileInfo::exists(path)
+                ? QStringLiteral("Could not reload at %1; showing the rows read before").arg(Now())
+                : QStringLiteral("File gone at %1; showing the rows read before").arg(Now()));
+        return;
+    }
+    if (FLoadKind == LoadKind::Open) StatusPanel->setText(path);
+    HandlerEdge::Run([&] { std::rethrow_exception(error); });
+}
+
+void TKivMainForm::Reload() {
+    if (FLoadedFile.isEmpty()) return;
+    if (Loading()) {
+        LoadIndicator->ShowNote(QStringLiteral("A load is running (Esc cancels it)"));
+        return;
+    }
+    if (!QFileInfo::exists(FLoadedFile)) {
+        LoadIndicator->ShowNote(QStringLiteral("File gone; showing the rows read before"));
+        return;
+    }
+    StartLoad(FLoadedFile, LoadKind::Reload);
+}
+
+void TKivMainForm::FileChanged() {
+    if (FLoadedFile.isEmpty()) return;
+    if (Loading()) {
+        Watcher->Retry(); // after the running load: it may be this very file
+        return;
+    }
+    StartLoad(FLoadedFile, LoadKind::AutoReload);
+}

@@ -1,0 +1,79 @@
+#include "LoadStatus.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QToolButton>
+#include <algorithm>
+
+LoadStatus::LoadStatus(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("LoadStatus"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->setSpacing(4);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("LoadNote"));
+    layout->addWidget(note_);
+    Bar = new QProgressBar(this);
+    Bar->setObjectName(QStringLiteral("LoadBar"));
+    Bar->setRange(0, 1000);
+    Bar->setFixedWidth(260);
+    Bar->setTextVisible(true);
+    Bar->hide();
+    layout->addWidget(Bar);
+    CancelButton = new QToolButton(this);
+    CancelButton->setObjectName(QStringLiteral("LoadCancel"));
+    CancelButton->setText(QStringLiteral("Cancel"));
+    CancelButton->setToolTip(QStringLiteral("Stop loading and keep the rows shown (Esc)"));
+    CancelButton->setFocusPolicy(Qt::NoFocus);
+    CancelButton->hide();
+    layout->addWidget(CancelButton);
+    connect(CancelButton, &QToolButton::clicked, this, &LoadStatus::cancelClicked);
+    poll_.setInterval(PollMs);
+    connect(&poll_, &QTimer::timeout, this, &LoadStatus::Poll);
+}
+
+void LoadStatus::Follow(std::shared_ptr<const kiv::LoadProgress> progress) {
+    progress_ = std::move(progress);
+    if (progress_) {
+        since_.start();
+        poll_.start();
+        return;
+    }
+    poll_.stop();
+    Bar->hide();
+    CancelButton->hide();
+    note_->setVisible(!note_->text().isEmpty());
+}
+
+void LoadStatus::ShowNote(const QString& text) {
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty() && !Bar->isVisible());
+}
+
+QString LoadStatus::Note() const {
+    return note_->text();
+}
+
+QString LoadStatus::ProgressText() const {
+    if (!progress_) return {};
+    const uint64_t total = progress_->bytesTotal.load(std::memory_order_relaxed);
+    const uint64_t done = progress_->bytesDone.load(std::memory_order_relaxed);
+    const uint64_t rows = progress_->rows.load(std::memory_order_relaxed);
+    const int permille = total ? int(std::min<uint64_t>(done, total) * 1000 / total) : 0;
+    return QStringLiteral("%1 % · %2 rows")
+        .arg(permille / 10)
+        .arg(QLocale(QLocale::English).toString(qulonglong(rows)));
+}
+
+void LoadStatus::Poll() {
+    if (!progress_ || since_.elapsed() < ShowDelayMs) return;
+    const uint64_t total = progress_->bytesTotal.load(std::memory_order_relaxed);
+    const uint64_t done = progress_->bytesDone.load(std::memory_order_relaxed);
+    Bar->setValue(total ? int(std::min<uint64_t>(done, total) * 1000 / total) : 0);
+    Bar->setFormat(ProgressText());
+    note_->hide();
+    Bar->show();
+    CancelButton->show();
+}

@@ -1,0 +1,418 @@
+// The window's loads: in the background with progress and cancel, replaced or cut short by closing,
+// reloaded by F5 or by a change on disk; and the viewer's command line.
+#include "BackgroundLoad.h"
+#include "CommandLine.h"
+#include "FileWatch.h"
+#include "KivApplication.h"
+#include "KivMain.h"
+#include "LoadStatus.h"
+#include "StyleManager.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <sys/stat.h>
+
+namespace {
+
+const QString WindowFixture = QStringLiteral(KIV_FIXTURES "/app/window.csv");
+
+QByteArray FixtureBytes() {
+    QFile file(WindowFixture);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Writes the file as a measuring program that replaces its report does: a new file renamed over it.
+bool Replace(const QString& path, const QByteArray& bytes) {
+    const QString fresh = path + QStringLiteral(".new");
+    return Write(fresh, bytes) && std::rename(QFile::encodeName(fresh), QFile::encodeName(path)) == 0;
+}
+
+class TestForm : public TKivMainForm {
+  public:
+    TestForm() : TKivMainForm(Options{.useSettings = true, .onStep = {}}) {}
+    int saves = 0;
+    void Filter(const QString& text) {
+        FilterEdit->setFocus();
+        FilterEdit->setText(text);
+        QTest::keyClick(FilterEdit, Qt::Key_Return);
+    }
+
+  protected:
+    void SaveSettings() override { ++saves; }
+};
+
+void Open(TKivMainForm& form, const QString& path) {
+    form.OpenFile(path);
+    QTRY_VERIFY(!form.Loading());
+}
+
+void Show(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+int32_t CurrentRowNo(const TKivMainForm& form) {
+    const int row = form.DBGrid->currentIndex().row();
+    return row < 0 ? 0 : form.Cds.Record(size_t(row)).RowNo();
+}
+
+// A named pipe in place of a file: the load blocks on it until the test writes, so it can be
+// caught before reading or in the middle of it.
+class Pipe {
+  public:
+    explicit Pipe(const QString& path) : path_(path) { ok = ::mkfifo(QFile::encodeName(path), 0600) == 0; }
+    bool ok = false;
+    // Blocks until the load opens its end.
+    bool OpenForWriting() {
+        return writer_.isOpen() || (writer_.setFileName(path_), writer_.open(QIODevice::WriteOnly));
+    }
+    bool Send(const QByteArray& bytes) {
+        return OpenForWriting() && writer_.write(bytes) == bytes.size() && writer_.flush();
+    }
+    // Ends the text: the load reads to its end and goes on.
+    void Finish() {
+        OpenForWriting();
+        writer_.close();
+    }
+
+  private:
+    QString path_;
+    QFile writer_;
+};
+
+} // namespace
+
+class TestLoading : public QObject {
+    Q_OBJECT
+    QStringList messages_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
+
+  private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        KivApplication::SetErrorBox([this](const QString& message, bool) { messages_ << message; });
+        QVERIFY(StyleManager::TrySetStyle(QStringLiteral("YornSlateGray"), true));
+    }
+    void init() {
+        messages_.clear();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void cancelLeavesEverythingAsItWas_data() {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("at once, Esc") << "at once" << false;
+        QTest::newRow("mid-load, button") << "mid-load" << true;
+        QTest::newRow("at the swap, Esc") << "at the swap" << false;
+    }
+    void cancelLeavesEverythingAsItWas() {
+        QFETCH(QString, point);
+        QFETCH(bool, byButton);
+        TestForm form;
+        Show(form);
+        Open(form, WindowFixture);
+        form.Filter(QStringLiteral("P*"));
+        QCOMPARE(form.Cds.RecordCount(), size_t(9));
+        form.DBGrid->setFocus(); // leaving the box applies the filter again: before counting
+        const QStringList recent = form.RecentFiles();
+        QSignalSpy resets(form.CdsModel, &QAbstractItemModel::modelReset);
+
+        // Mid-load the file is a pipe the test feeds; otherwise a plain file.
+        const QString target = Path("target.csv");
+        const bool midLoad = point == QLatin1String("mid-load");
+        Pipe pipe(midLoad ? target : Path("unused"));
+        QVERIFY(pipe.ok);
+        if (!midLoad) QVERIFY(Write(target, FixtureBytes() + FixtureBytes()));
+        form.OpenFile(target);
+        QVERIFY(form.Loading());
+        QCOMPARE(form.StatusText(), target);
+        if (midLoad) QVERIFY(pipe.Send(FixtureBytes()));
+        if (point == QLatin1String("at the swap")) {
+            // The table is complete; its handing over is queued behind this test's own event.
+            const auto progress = form.Loader->Progress();
+            while (progress->rows.load() < 24)
+                std::this_thread::yield();
+        }
+        if (byButton) {
+            form.LoadIndicator->CancelButton->click();
+        } else {
+            QTest::keyClick(form.DBGrid, Qt::Key_Escape);
+        }
+        QVERIFY(!form.Loading());
+        QCOMPARE(form.StatusText(), WindowFixture);
+        QCOMPARE(form.RecentFiles(), recent);
+        QCOMPARE(form.Cds.RecordCount(), size_t(9));
+        QCOMPARE(form.FilterEdit->text(), QStringLiteral("P*"));
+        QVERIFY(form.LoadIndicator->Bar->isHidden());
+        if (midLoad) pipe.Finish();
+
+        // The next load waits for the cancelled one; once it is in, nothing else came.
+        const QString next = Path("next.csv");
+        QVERIFY(Write(next, FixtureBytes()));
+        Open(form, next);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(form.Cds.TotalRowCount(), size_t(12));
+        QCOMPARE(form.Cds.RecordCount(), size_t(9)); // the filter carried over
+        QCOMPARE(form.RecentFiles(), (QStringList{next, WindowFixture}));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void secondLoadReplacesFirst() {
+        TestForm form;
+        Open(form, WindowFixture);
+        const QString first = Path("first.csv");
+        Pipe pipe(first);
+        QVERIFY(pipe.ok);
+        QSignalSpy resets(form.CdsModel, &QAbstractItemModel::modelReset);
+        form.OpenFile(first);
+        QVERIFY(pipe.Send(FixtureBytes()));
+        const QString second = Path("second.csv");
+        QVERIFY(Write(second, FixtureBytes() + "PT,P9\r\n"));
+        form.OpenFile(second);
+        QCOMPARE(form.StatusText(), second);
+        pipe.Finish();
+        QTRY_VERIFY(!form.Loading());
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(form.Cds.TotalRowCount(), size_t(13));
+        QCOMPARE(form.StatusText(), second);
+        QCOMPARE(form.RecentFiles(), (QStringList{second, WindowFixture}));
+    }
+
+    void closingDuringLoadCancelsAndSaves() {
+        const QString slow = Path("slow.csv");
+        Pipe pipe(slow);
+        QVERIFY(pipe.ok);
+        {
+            TestForm form;
+            Show(form);
+            Open(form, WindowFixture);
+            form.OpenFile(slow);
+            QVERIFY(pipe.Send(FixtureBytes()));
+            QVERIFY(form.close());
+            QCOMPARE(form.saves, 1);
+            QVERIFY(!form.Loading());
+            QCOMPARE(form.RecentFiles(), QStringList{WindowFixture});
+            pipe.Finish(); // the window's end waits for its worker
+        }
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void filterTypedDuringLoadHolds() {
+        TestForm form;
+        Show(form);
+        Open(form, WindowFixture);
+        form.Filter(QStringLiteral("P*"));
+        const QString slow = Path("slow.csv");
+        Pipe pipe(slow);
+        QVERIFY(pipe.ok);
+        form.OpenFile(slow);
+        QVERIFY(pipe.Send(FixtureBytes()));
+        // The shown rows filter at once; the table on its way gets the same filter.
+        form.Filter(QStringLiteral("CIR"));
+        QCOMPARE(form.Cds.RecordCount(), size_t(1));
+        QVERIFY(pipe.Send(FixtureBytes()));
+        pipe.Finish();
+        QTRY_VERIFY(!form.Loading());
+        QCOMPARE(form.Cds.TotalRowCount(), size_t(24));
+        QCOMPARE(form.Cds.RecordCount(), size_t(2));
+        QCOMPARE(form.FilterEdit->text(), QStringLiteral("CIR"));
+        QCOMPARE(form.RecentFiles(), (QStringList{slow, WindowFixture}));
+    }
+
+    void progressOnlyGrows() {
+        const QString big = Path("big.csv");
+        QVERIFY(Write(big, FixtureBytes().repeated(20000)));
+        TestForm form;
+        form.OpenFile(big);
+        const auto progress = form.Loader->Progress();
+        uint64_t bytes = 0, rows = 0;
+        bool grew = true, bounded = true;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            const uint64_t b = progress->bytesDone;
+            const uint64_t r = progress->rows;
+            const uint64_t total = progress->bytesTotal;
+            grew = grew && b >= bytes && r >= rows;
+            bounded = bounded && (total == 0 || b <= total);
+            bytes = b, rows = r;
+        });
+        sampler.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Loading(), 20000);
+        QVERIFY(grew);
+        QVERIFY(bounded);
+        QCOMPARE(progress->rows.load(), uint64_t(240000));
+        QCOMPARE(form.Cds.TotalRowCount(), size_t(240000));
+    }
+
+    void reloadKeepsFilterRowAndLeftColumn_data() {
+        QTest::addColumn<int>("currentRowNo");
+        QTest::addColumn<QByteArray>("newText");
+        QTest::addColumn<int>("shownRows");
+        QTest::addColumn<int>("expectedRowNo");
+        QByteArray appended = FixtureBytes() + "PT,P9\r\n";
+        QByteArray retyped = FixtureBytes();
+        retyped.replace("PLN,E1", "ZZZ,E1");
+        QTest::newRow("row still shown") << 5 << appended << 10 << 5;
+        QTest::newRow("row no longer shown: the nearest") << 11 << retyped << 8 << 9;
+    }
+    void reloadKeepsFilterRowAndLeftColumn() {
+        QFETCH(int, currentRowNo);
+        QFETCH(QByteArray, newText);
+        QFETCH(int, shownRows);
+        QFETCH(int, expectedRowNo);
+        const QString report = Path("report.csv");
+        QVERIFY(Write(report, FixtureBytes()));
+        TestForm form;
+        Show(form);
+        Open(form, report);
+        form.Filter(QStringLiteral("P*"));
+        form.DBGrid->setFocus();
+        QVERIFY(form.Cds.Locate(currentRowNo));
+        form.DBGrid->setCurrentIndex(form.CdsModel->index(int(form.Cds.RecNo()), 0));
+        form.DBGrid->SetLeftCol(3);
+        QCOMPARE(CurrentRowNo(form), currentRowNo);
+        form.Watcher->Watch({}); // F5 alone
+        QVERIFY(Write(report, newText));
+
+        QTest::keyClick(form.DBGrid, Qt::Key_F5);
+        QTRY_VERIFY(!form.Loading());
+        QCOMPARE(form.Cds.RecordCount(), size_t(shownRows));
+        QCOMPARE(form.FilterEdit->text(), QStringLiteral("P*"));
+        QCOMPARE(CurrentRowNo(form), expectedRowNo);
+        QCOMPARE(form.DBGrid->LeftCol(), 3);
+        QVERIFY(form.LoadIndicator->Note().startsWith(QStringLiteral("Reloaded ")));
+        QCOMPARE(form.StatusText(), report);
+        QCOMPARE(form.RecentFiles(), QStringList{report});
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void fileRewrittenOnDiskReloads_data() {
+        QTest::addColumn<bool>("byRename");
+        QTest::newRow("written in place") << false;
+        QTest::newRow("replaced by a rename") << true;
+    }
+    void fileRewrittenOnDiskReloads() {
+        QFETCH(bool, byRename);
+        const QString report = Path("report.csv");
+        QVERIFY(Write(report, FixtureBytes()));
+        TestForm form;
+        Show(form);
+        Open(form, report);
+        QByteArray text = FixtureBytes();
+        // Twice: after a rename the new file is watched as the old one was.
+        for (int extra = 1; extra <= 2; ++extra) {
+            text += "PT,P9\r\n";
+            QVERIFY(byRename ? Replace(report, text) : Write(report, text));
+            QTRY_COMPARE(form.Cds.TotalRowCount(), size_t(12 + extra));
+            QVERIFY(form.LoadIndicator->Note().startsWith(QStringLiteral("Reloaded ")));
+        }
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void vanishedFileKeepsRows() {
+        const QString report = Path("report.csv");
+        QVERIFY(Write(report, FixtureBytes()));
+        TestForm form;
+        Show(form);
+        Open(form, report);
+        QVERIFY(QFile::remove(report));
+        QTRY_VERIFY(form.LoadIndicator->Note().startsWith(QStringLiteral("File gone")));
+        QCOMPARE(form.Cds.TotalRowCount(), size_t(12));
+        QCOMPARE(form.StatusText(), report);
+        QVERIFY(messages_.isEmpty());
+        // Back again, it is read again.
+        QVERIFY(Write(report, FixtureBytes() + "PT,P9\r\n"));
+        QTRY_COMPARE(form.Cds.TotalRowCount(), size_t(13));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void commandLineFile_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("existing file") << WindowFixture << true;
+        QTest::newRow("missing file") << QStringLiteral(KIV_FIXTURES "/app/no-such.csv") << false;
+        QTest::newRow("folder") << QStringLiteral(KIV_FIXTURES "/app") << false;
+    }
+    void commandLineFile() {
+        QFETCH(QString, given);
+        QFETCH(bool, exists);
+        const CommandLine command = ParseCommandLine({QStringLiteral("kivviewer"), given});
+        QVERIFY(!command.exitCode);
+        QCOMPARE(command.file, given);
+        TestForm form;
+        Show(form);
+        OpenStartFile(form, command.file);
+        QTRY_VERIFY(!form.Loading());
+        const QString absolute = QFileInfo(given).absoluteFilePath();
+        QCOMPARE(messages_, exists ? QStringList{}
+                                   : QStringList{QStringLiteral("Datei %1 nicht gefunden.").arg(absolute)});
+        QCOMPARE(form.Cds.TotalRowCount(), exists ? size_t(12) : size_t(0));
+        QCOMPARE(form.RecentFiles(), exists ? QStringList{absolute} : QStringList{});
+        QVERIFY(form.isVisible());
+    }
+
+    void commandLineOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: kivviewer [options] [FILE]"
+                                << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: kivviewer [options] [FILE]"
+                            << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Kiv Viewer 3.0.1"
+                                   << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus", "x.csv"} << 2 << ""
+                                        << "Unknown option 'bogus'.\n\nUsage: kivviewer [options] [FILE]";
+        QTest::newRow("two files") << QStringList{"a.csv", "b.csv"} << 2 << ""
+                                   << "Usage: kivviewer";
+    }
+    void commandLineOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcess viewer;
+        // No display at all: these answers never make a window.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        viewer.setProcessEnvironment(env);
+        viewer.start(QStringLiteral(KIV_BIN_DIR "/kivviewer"), arguments);
+        QVERIFY(viewer.waitForFinished(20000));
+        QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(viewer.exitCode(), exitCode);
+        const QString stdOut = QString::fromLocal8Bit(viewer.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(viewer.readAllStandardError());
+        QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+        QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.contains(err), qPrintable(stdErr));
+    }
+};
+
+int main(int argc, char** argv) {
+    KivApplication app(argc, argv);
+    TestLoading test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_loading.moc"
