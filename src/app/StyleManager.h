@@ -5,14 +5,16 @@
 #include <QPalette>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
-// A visual style carried as a resource: its identity, its colour tables and the fonts' colours,
+namespace kiv {
+struct VisualStyleTable;
+}
+
+// A visual style the program carries: its identity, its colour tables and the fonts' colours,
 // turned into the palette and style sheet the widgets are drawn with.
 class VisualStyle {
   public:
-    // Reads a style definition (JSON); nullopt when it is not one.
-    static std::optional<VisualStyle> FromJson(const QByteArray& json);
+    static VisualStyle FromTable(const kiv::VisualStyleTable& table);
 
     QString Name() const { return name_; }
     QString Version() const { return version_; }
@@ -39,11 +41,9 @@ class VisualStyle {
     QColor focusColor_, alternateRowColor_;
 };
 
-// Finds the styles the program carries (resources under :/styles) and makes one active.
+// Finds the styles the program carries and makes one active.
 class StyleManager {
   public:
-    // Names of the carried styles.
-    static QStringList StyleNames();
     // Makes the style of that name (case ignored) the active one. When there is none, shows the error
     // box "Stil '<name>' nicht gefunden" if asked to, keeps the current look and gives false.
     static bool TrySetStyle(const QString& name, bool showErrorDialog);

@@ -1,14 +1,14 @@
 // paint: the drawing operations of one grid cell, decided without a window.
+#include "AnsiText.h"
+#include "BundledFonts.h"
 #include "CellPainter.h"
 #include "CliLoad.h"
-#include "CliOutput.h"
 #include "MeasurementTable.h"
+#include "TextForm.h"
 #include "Verbs.h"
-#include "Windows1252.h"
+#include "VisualStyleTable.h"
 
-#include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QString>
@@ -28,15 +28,6 @@ constexpr const char* PaintUsage =
     "usage: kivviewer-cli paint FILE --row N --col C --rect L,T,R,B\n"
     "                     [--left-col F] [--client-width W] [--widths W0,W1,...,W27]\n"
     "                     [--char-width K] [--indicator] [--filter TEXT]\n";
-
-// The built-in style YornSlateGray, as far as the paint rule reads it.
-StyleColors YornSlateGrayColors() {
-    StyleColors style;
-    style.scGrid = MakeColor(0x4b, 0x5a, 0x62);
-    style.scPanel = MakeColor(0x41, 0x47, 0x4f);
-    style.systemColors[SystemColorIndex(clInactiveCaptionText)] = clWhite;
-    return style;
-}
 
 std::optional<int> ParseInt(const std::string& text) {
     int value = 0;
@@ -65,18 +56,12 @@ class GridFontMeasurer final : public TextMeasurer {
   public:
     GridFontMeasurer() : metrics_(GridFont()) {}
     int TextWidth(std::string_view ansi) const override {
-        return metrics_.horizontalAdvance(QString::fromStdString(Windows1252ToUtf8(ansi)));
+        return metrics_.horizontalAdvance(AnsiToQString(ansi));
     }
 
   private:
-    // Debian's fonts-wine carries a Tahoma that fontconfig does not index; register it when present.
     static QFont GridFont() {
-        for (const char* path :
-             {"/usr/share/fonts/truetype/wine/tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf"})
-            if (QFile::exists(path)) {
-                QFontDatabase::addApplicationFont(path);
-                break;
-            }
+        RegisterBundledFonts();
         QFont font("Tahoma");
         font.setPixelSize(13);
         return font;
@@ -179,7 +164,7 @@ int RunPaint(const Args& args) {
     context.grid.leftCol = leftCol.value_or(indicator ? 1 : 0);
     context.grid.clientWidth = clientWidth;
     if (widths) std::copy(widths->begin(), widths->end(), context.grid.columnWidths.begin());
-    context.style = YornSlateGrayColors();
+    context.style = YornSlateGray().PaintColors();
     context.measurer = measurer.get();
 
     CellInput cell;
@@ -190,23 +175,8 @@ int RunPaint(const Args& args) {
     PaintCell(context, cell, ops);
 
     std::string out;
-    for (const DrawOp& op : ops) {
-        switch (op.kind) {
-        case DrawOpKind::Fill:
-            out += "fill " + std::to_string(op.rect.Left) + ' ' + std::to_string(op.rect.Top) + ' ' +
-                   std::to_string(op.rect.Right) + ' ' + std::to_string(op.rect.Bottom) + ' ' +
-                   HexColor(op.color);
-            break;
-        case DrawOpKind::Text:
-            out += "text " + std::to_string(op.x) + ' ' + std::to_string(op.y) + ' ' + HexColor(op.color) +
-                   ' ' + EscapeValue(op.text);
-            break;
-        case DrawOpKind::Default:
-            out += "default";
-            break;
-        }
-        out += '\n';
-    }
+    for (const DrawOp& op : ops)
+        out += DrawOpLine(op) + '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? ExitOk : ExitReadFailed;
 }

@@ -1,5 +1,6 @@
 #include "YornDBControls.h"
 
+#include "HandlerEdge.h"
 #include "MeasurementTableModel.h"
 
 #include <QHeaderView>
@@ -60,7 +61,8 @@ TyornDBGrid::TyornDBGrid(QWidget* parent)
     titles->setSortIndicatorShown(false);
     titles->setMinimumSectionSize(1);
     titles->setDefaultSectionSize(DefaultColWidth + 1);
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) { TitleClick(Column(section)); });
+    connect(titles, &QHeaderView::sectionClicked, this,
+            HandlerEdge::Guard([this](int section) { TitleClick(Column(section)); }));
 
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -80,7 +82,8 @@ void TyornDBGrid::SetDataSource(::DataSource* source) {
     if (dataSource_ == source) return;
     if (dataSource_) disconnect(dataSource_, nullptr, this, nullptr);
     dataSource_ = source;
-    if (source) connect(source, &::DataSource::dataSetChanged, this, &TyornDBGrid::BindDataSet);
+    if (source)
+        connect(source, &::DataSource::dataSetChanged, this, HandlerEdge::Guard([this] { BindDataSet(); }));
     BindDataSet();
 }
 
@@ -287,14 +290,18 @@ void TyornDBGrid::TopLeftChanged() {
 
 void TyornDBGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
-    AlignToTopLeft();
-    CheckTopLeft();
+    HandlerEdge::Run([this] {
+        AlignToTopLeft();
+        CheckTopLeft();
+    });
 }
 
 void TyornDBGrid::updateGeometries() {
     QTableView::updateGeometries();
-    AlignToTopLeft();
-    CheckTopLeft();
+    HandlerEdge::Run([this] {
+        AlignToTopLeft();
+        CheckTopLeft();
+    });
 }
 
 void TyornDBGrid::AlignToTopLeft() {
@@ -343,12 +350,17 @@ void TyornDBGrid::DefaultDrawColumnCell(const QRect& rect, int, const TColumn& c
 }
 
 void TyornDBGrid::paintEvent(QPaintEvent* event) {
+    ++repaintsBegun_;
+    HandlerEdge::Run([&] { PaintCells(*event); });
+}
+
+void TyornDBGrid::PaintCells(const QPaintEvent& event) {
     QPainter painter(viewport());
     ::DataSet* dataSet = DataSet();
     const int colCount = ColumnCount();
     if (suspended_ || !model() || colCount == 0) return;
 
-    const QRect area = event->rect();
+    const QRect area = event.rect();
     const bool blank = model()->rowCount() == 0;
     int firstRow = 0, lastRow = 0;
     if (!blank) {

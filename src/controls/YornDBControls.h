@@ -132,6 +132,10 @@ class TyornDBGrid : public QTableView {
 
     void setModel(QAbstractItemModel* model) override;
 
+    // Counts the repaints begun: every cell of one repaint sees the same number, so a cell handler
+    // can build what is the same for the whole repaint once.
+    unsigned RepaintsBegun() const { return repaintsBegun_; }
+
   protected:
     virtual void TitleClick(const TColumn& column);
     virtual void TopLeftChanged();
@@ -147,6 +151,7 @@ class TyornDBGrid : public QTableView {
     void BindDataSet();
     void CheckTopLeft();
     void AlignToTopLeft();
+    void PaintCells(const QPaintEvent& event);
     void PaintSortGlyph(QPainter& painter, const QRect& cell, int dataCol) const;
     QueryDataSet* ActiveQuery() const;
     int ColLineWidth() const { return options_.testFlag(dgColLines) ? 1 : 0; }
@@ -168,4 +173,5 @@ class TyornDBGrid : public QTableView {
     std::optional<QColor> fixedColor_;
     QPainter* canvas_ = nullptr;
     QPoint topLeft_{-1, -1};
+    unsigned repaintsBegun_ = 0;
 };

@@ -1,11 +1,12 @@
 // The main window: start-up, the open command, the filter box, keys, closing and scroll repaints.
-#include "KivApplication.h"
 #include "KivMain.h"
+#include "LastResortWatch.h"
 #include "LoadError.h"
 #include "StyleManager.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <stdexcept>
@@ -83,6 +85,8 @@ class TestKivMain : public QObject {
         QVERIFY(StyleManager::TrySetStyle(QStringLiteral("YornSlateGray"), true));
     }
     void init() { messages_.clear(); }
+    // Every failure below is reported at its handler's edge; none travels up through Qt.
+    void cleanup() { QCOMPARE(static_cast<LastResortWatch*>(qApp)->failuresAtNotify, 0); }
 
     void startupRunsStepsInOrder() {
         QStringList steps;
@@ -98,6 +102,22 @@ class TestKivMain : public QObject {
         QCOMPARE(form.DBGrid->ColWidths(27), 80);
         QVERIFY(form.StatusText().isEmpty());
         QCOMPARE(form.focusWidget(), form.DBGrid);
+    }
+
+    void topBarPlacesToolBarLabelAndFilterBox() {
+        TestForm form;
+        ShowActive(form);
+        const auto inBar = [&](QWidget* widget) {
+            return QRect(widget->mapTo(form.PnlTop, QPoint(0, 0)), widget->size());
+        };
+        QCOMPARE(inBar(form.ToolBar), QRect(0, 0, 153, 50));
+        QCOMPARE(inBar(form.ToolBtnExit), QRect(0, 0, 50, 50));
+        QCOMPARE(inBar(form.ToolBtnOpen), QRect(50, 0, 50, 50));
+        const QRect label = inBar(form.Label1);
+        QCOMPARE(label.left(), 153 + 5);
+        QCOMPARE(label.top(), 10);
+        QCOMPARE(label.bottom(), 50 - 10 - 1);
+        QCOMPARE(inBar(form.FilterEdit), QRect(label.right() + 1 + 10, 15, 50, 25));
     }
 
     void startupFailureSkipsLaterSteps_data() {
@@ -306,8 +326,6 @@ class TestKivMain : public QObject {
         form.painted.clear();
         form.DBGrid->SetLeftCol(3);
         QCOMPARE(form.DBGrid->LeftCol(), 3);
-        QTRY_VERIFY(!form.painted.isEmpty());
-        QTest::qWait(20);
 
         const TyornDBGrid& grid = *form.DBGrid;
         const int width = grid.viewport()->width(), height = grid.viewport()->height();
@@ -322,12 +340,12 @@ class TestKivMain : public QObject {
             }
         }
         QVERIFY(visible.size() > 12);
-        QCOMPARE(form.painted.intersect(visible), visible);
+        QTRY_COMPARE(QSet(form.painted).intersect(visible), visible);
     }
 };
 
 int main(int argc, char** argv) {
-    KivApplication app(argc, argv);
+    LastResortWatch app(argc, argv);
     TestKivMain test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,8 @@
 // Draws the viewer's pictures at build time: the two tool-button glyphs (white on transparent,
 // 32 x 32), the maker's logo and the application icon in five sizes.
 // Usage: kiv-make-images OUTDIR
+#include "../BundledFonts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -106,8 +108,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kiv-make-images OUTDIR\n");
         return 2;
     }
-    if (QFile::exists("/usr/share/wine/fonts/tahomabd.ttf"))
-        QFontDatabase::addApplicationFont("/usr/share/wine/fonts/tahomabd.ttf");
+    RegisterBundledFonts();
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
     bool ok = ExitGlyph().save(out.filePath("exit.png")) && OpenGlyph().save(out.filePath("open.png")) &&
