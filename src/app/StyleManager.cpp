@@ -72,9 +72,6 @@ VisualStyle VisualStyle::FromTable(const kiv::VisualStyleTable& table) {
     VisualStyle style;
     style.name_ = ToQString(table.name);
     style.version_ = ToQString(table.version);
-    style.author_ = ToQString(table.author);
-    style.authorEmail_ = ToQString(table.authorEmail);
-    style.authorUrl_ = ToQString(table.authorUrl);
     for (const auto& [member, color] : table.styleColors)
         style.styleColors_.insert(ToQString(member), ToQColor(color));
     for (const auto& [index, color] : table.systemColors)

@@ -18,9 +18,6 @@ class VisualStyle {
 
     QString Name() const { return name_; }
     QString Version() const { return version_; }
-    QString Author() const { return author_; }
-    QString AuthorEmail() const { return authorEmail_; }
-    QString AuthorUrl() const { return authorUrl_; }
 
     // A style colour by its member name ("scGrid", "scPanel", ...); invalid when the style has none.
     QColor StyleColor(const QString& name) const { return styleColors_.value(name); }
@@ -34,7 +31,7 @@ class VisualStyle {
     QString StyleSheet() const;
 
   private:
-    QString name_, version_, author_, authorEmail_, authorUrl_;
+    QString name_, version_;
     QHash<QString, QColor> styleColors_;
     QHash<int, QColor> systemColors_;
     QHash<QString, QColor> fontColors_;

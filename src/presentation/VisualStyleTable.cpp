@@ -73,9 +73,6 @@ constexpr VisualStyleTable::FontColorEntry SlateGrayFontColors[] = {
 const std::array<VisualStyleTable, 1> Styles{VisualStyleTable{
     .name = "YornSlateGray",
     .version = "1.0",
-    .author = "Yorn",
-    .authorEmail = "info@yorn.example",
-    .authorUrl = "www.yorn.example",
     .styleColors = SlateGrayStyleColors,
     .systemColors = SlateGraySystemColors,
     .fontColors = SlateGrayFontColors,

@@ -51,7 +51,7 @@ struct VisualStyleTable {
         Color color;
     };
 
-    std::string_view name, version, author, authorEmail, authorUrl;
+    std::string_view name, version;
     std::span<const StyleColorEntry> styleColors;
     std::span<const SystemColorEntry> systemColors; // the ones the style replaces
     std::span<const FontColorEntry> fontColors;

@@ -3,6 +3,7 @@
 #include "LastResortWatch.h"
 #include "LoadError.h"
 #include "StyleManager.h"
+#include "VisualStyleTable.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -165,6 +166,24 @@ class TestKivMain : public QObject {
         QCOMPARE(StyleManager::ColorToRGB(0xFF000013), QColor(255, 255, 255)); // inactive caption text
         QCOMPARE(StyleManager::ColorToRGB(0x00625A4B), QColor(75, 90, 98));
         initTestCase();
+    }
+
+    // The window's style and the paint verb's colours come from one table: whatever it says, the
+    // window resolves the same.
+    void windowStyleIsTheCarriedTable() {
+        QVERIFY(StyleManager::TrySetStyle(QString::fromLatin1(StyleManager::DefaultStyleName), false));
+        const kiv::VisualStyleTable& table = kiv::YornSlateGray();
+        const auto rgb = [](kiv::Color c) { return QColor(kiv::RedOf(c), kiv::GreenOf(c), kiv::BlueOf(c)); };
+        for (const auto& [member, color] : table.styleColors)
+            QCOMPARE(StyleManager::GetStyleColor(QString::fromLatin1(member.data(), member.size())),
+                     rgb(color));
+        for (const auto& [index, color] : table.systemColors)
+            QCOMPARE(StyleManager::ColorToRGB(0xFF000000u | quint32(index)), rgb(color));
+        const kiv::StyleColors paint = table.PaintColors();
+        QCOMPARE(rgb(paint.scGrid), StyleManager::GetStyleColor(QStringLiteral("scGrid")));
+        QCOMPARE(rgb(paint.scPanel), StyleManager::GetStyleColor(QStringLiteral("scPanel")));
+        QCOMPARE(rgb(kiv::ColorToRGB(kiv::clInactiveCaptionText, paint)),
+                 StyleManager::ColorToRGB(kiv::clInactiveCaptionText));
     }
 
     void openCommand_data() {
