@@ -3,6 +3,7 @@
 #include "LoadError.h"
 #include "MeasurementTable.h"
 #include "NumberText.h"
+#include "VisualStyleTable.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,9 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context.grid.clientWidth = facts[3] * 8;
     for (size_t i = 0; i < context.grid.columnWidths.size(); ++i)
         context.grid.columnWidths[i] = (facts[4] + int(i) * facts[5]) % 300;
-    context.style.scGrid = 0x00625A4B;
-    context.style.scPanel = 0x004F4741;
-    context.style.systemColors.fill(0x00FFFFFF);
+    context.style = kiv::YornSlateGray().PaintColors();
     context.measurer = &measurer;
 
     kiv::DrawOpList ops;

@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libbenchmark-dev
-          fonts-wine xvfb xauth
+          fonts-wine locales xvfb xauth
           help2man desktop-file-utils appstream man-db # manual pages; the install tests' validators
           "$@")
 missing=()

@@ -16,5 +16,5 @@ bash scripts/check-package.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_WERROR=ON
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# The sanitizer build's tests look for leaks too (their options: KIV_SANITIZE in CMakeLists.txt).
+ctest --test-dir build-asan --output-on-failure -j "$jobs"

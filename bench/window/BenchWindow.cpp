@@ -49,8 +49,21 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond);
 
-void BM_FullRepaint1920x1080(benchmark::State& state) {
-    TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
+// The window as it painted when every cell built the paint context afresh (its grid facts, a copy
+// of the style's colours and the font's metrics): the same picture, the cost it had.
+class PerCellContextForm : public TKivMainForm {
+  public:
+    explicit PerCellContextForm(Options options) : TKivMainForm(std::move(options)) {
+        DBGrid->SetOnDrawColumnCell([this](TyornDBGrid& sender, QPainter& canvas, const QRect& rect,
+                                           int dataCol, const TColumn& column, TGridDrawState state) {
+            repaintContext_.Forget();
+            DBGridDrawColumnCell(sender, canvas, rect, dataCol, column, state);
+        });
+    }
+};
+
+template <typename Form> void BM_FullRepaint1920x1080(benchmark::State& state) {
+    Form form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
     form.OpenFile(BigFile);
     form.resize(1920, 1080);
     ShowAndWaitForPaint(form);
@@ -59,7 +72,12 @@ void BM_FullRepaint1920x1080(benchmark::State& state) {
         viewport->repaint(); // synchronous: every visible cell through the paint rule
     state.counters["rows"] = double(form.Cds.RecordCount());
 }
-BENCHMARK(BM_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint1920x1080<TKivMainForm>)
+    ->Name("BM_FullRepaint1920x1080")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint1920x1080<PerCellContextForm>)
+    ->Name("BM_FullRepaint1920x1080_ContextPerCell")
+    ->Unit(benchmark::kMillisecond);
 
 // Runs the event loop until the grid has painted with done() true.
 class PaintWait : public QObject {

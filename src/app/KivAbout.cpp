@@ -1,14 +1,18 @@
 #include "KivAbout.h"
 
 #include "FileVersion.h"
+#include "HandlerEdge.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
@@ -51,9 +55,37 @@ QFrame* MakePanel(QWidget* parent, const QRect& geometry, const QColor& colour) 
     return panel;
 }
 
+// A bold label whose face has no bold of its own (Debian's MS Sans Serif has one weight only, and Qt
+// does not embolden it): the text is written twice, one pixel apart, as the platform writes such a
+// face in bold. With a face that has a bold style it is a plain label.
+class BoldLabel final : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return QLabel::sizeHint() + QSize(Overstrike(), 0); }
+    QSize minimumSizeHint() const override { return QLabel::minimumSizeHint() + QSize(Overstrike(), 0); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!Overstrike()) return QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect().adjusted(0, 0, -1, 0);
+        painter.drawText(area, int(alignment()), text());
+        painter.drawText(area.translated(1, 0), int(alignment()), text());
+    }
+
+  private:
+    int Overstrike() const {
+        const QFontInfo face(font());
+        return font().bold() && QFontDatabase::weight(face.family(), face.styleName()) < QFont::DemiBold ? 1
+                                                                                                         : 0;
+    }
+};
+
 // Labels paint no background of their own and size themselves to their text.
 QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text, const QFont& font) {
-    auto* label = new QLabel(text, parent);
+    auto* label = font.bold() ? new BoldLabel(text, parent) : new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     SetColour(label, QPalette::WindowText, Silver);
@@ -94,14 +126,14 @@ void TKivAboutBox::CreateComponents() {
     CloseBtn->setFont(SansSerif(13, false, true));
     SetColour(CloseBtn, QPalette::ButtonText, Qt::white);
     CloseBtn->setGeometry(184, 252, 90, 22);
-    connect(CloseBtn, &QToolButton::clicked, this, &TKivAboutBox::CloseClick);
+    connect(CloseBtn, &QToolButton::clicked, this, HandlerEdge::Guard([this](bool) { CloseClick(); }));
 
     Panel2 = MakePanel(Panel1, QRect(15, 80, 426, 167), QColor(20, 20, 20));
     const QFont plain = SansSerif(13), bold = SansSerif(13, true);
     LProductName = MakeLabel(Panel2, 15, 10, QStringLiteral("Product Name:"), plain);
     LProductNameText = MakeLabel(Panel2, 145, 10, QStringLiteral("Kiv Viewer"), bold);
     LVersion = MakeLabel(Panel2, 15, 35, QStringLiteral("Version:"), plain);
-    LVersionText = MakeLabel(Panel2, 145, 35, QStringLiteral("1.3.1"), bold);
+    LVersionText = MakeLabel(Panel2, 145, 35, QString(), bold); // filled from the version record
     LCopyright = MakeLabel(Panel2, 15, 60, QStringLiteral("Copyright:"), plain);
     LblYorn = MakeLabel(Panel2, 145, 60, QString::fromLatin1(MakerCopyright), bold);
     LinkYorn = MakeLabel(Panel2, 145, 80, QString::fromLatin1(MakerHost), SansSerif(15, false, true));
@@ -165,6 +197,12 @@ void TKivAboutBox::LinkYornClick() {
 }
 
 bool TKivAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    bool handled = false;
+    HandlerEdge::Run([&] { handled = PreviewEvent(watched, event); });
+    return handled || QWidget::eventFilter(watched, event);
+}
+
+bool TKivAboutBox::PreviewEvent(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         FormKeyDown(key->key(), key->modifiers());
@@ -176,11 +214,11 @@ bool TKivAboutBox::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton && LinkYorn->rect().contains(mouse->position().toPoint()))
             LinkYornClick();
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 void TKivAboutBox::keyPressEvent(QKeyEvent* event) {
-    FormKeyDown(event->key(), event->modifiers());
+    HandlerEdge::Run([&] { FormKeyDown(event->key(), event->modifiers()); });
     if (isVisible()) QWidget::keyPressEvent(event);
 }
 

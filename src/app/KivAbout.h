@@ -59,4 +59,5 @@ class TKivAboutBox : public QWidget {
 
   private:
     void CreateComponents();
+    bool PreviewEvent(QObject* watched, QEvent* event); // what eventFilter acts on; true: swallowed
 };

@@ -1,9 +1,8 @@
 #include "KivApplication.h"
 
+#include "BundledFonts.h"
 #include "HandlerEdge.h"
 
-#include <QFile>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <exception>
 
@@ -59,17 +58,4 @@ void KivApplication::ShowErrorBox(const QString& message, bool closeButton) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
                     closeButton ? QMessageBox::Close : QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
-}
-
-void RegisterBundledFonts() {
-    // Debian's fonts-wine carries metric-compatible Tahoma and MS Sans Serif; without them
-    // fontconfig picks its nearest sans-serif face for those names.
-    static const char* const files[] = {"/usr/share/wine/fonts/tahoma.ttf",
-                                        "/usr/share/wine/fonts/tahomabd.ttf",
-                                        "/usr/share/wine/fonts/ms_sans_serif.ttf"};
-    static bool done = false;
-    if (done) return;
-    done = true;
-    for (const char* file : files)
-        if (QFile::exists(file)) QFontDatabase::addApplicationFont(file);
 }

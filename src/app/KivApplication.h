@@ -4,13 +4,15 @@
 #include <QString>
 #include <functional>
 
-// The application object. Any exception that escapes an event handler ends up here: its message is
-// shown in a message box and the event loop goes on, so a failed command never takes the viewer down.
+// The application object and its error report. Every handler hands its failure to HandleException
+// at its own edge (HandlerEdge): the message is shown in a message box and the event loop goes on,
+// so a failed command never takes the viewer down.
 class KivApplication : public QApplication {
     Q_OBJECT
   public:
     KivApplication(int& argc, char** argv);
 
+    // The last resort for a failure that a handler let through: reported the same way.
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows the message of the exception being handled. Call only from inside a catch block; it is
@@ -23,6 +25,3 @@ class KivApplication : public QApplication {
     // The application's error box: the message with an OK button, or with a single Close button.
     static void ShowErrorBox(const QString& message, bool closeButton = false);
 };
-
-// Registers the Tahoma and MS Sans Serif files of the fonts-wine package when they are installed.
-void RegisterBundledFonts();

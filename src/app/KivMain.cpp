@@ -1,7 +1,9 @@
 #include "KivMain.h"
 
+#include "AnsiText.h"
 #include "FileDropOpener.h"
 #include "FileWatch.h"
+#include "HandlerEdge.h"
 #include "KivApplication.h"
 #include "LoadError.h"
 #include "OpenDialogShowing.h"
@@ -43,43 +45,6 @@ void SetFill(QWidget* widget, const QColor& color) {
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-QString FromWindows1252(std::string_view ansi) {
-    // Latin-1 and Windows-1252 differ only in 0x80..0x9F; most values are plain ASCII.
-    for (const char ch : ansi)
-        if (static_cast<unsigned char>(ch) >= 0x80 && static_cast<unsigned char>(ch) < 0xA0)
-            return QString::fromStdString(kiv::Windows1252ToUtf8(ansi));
-    return QString::fromLatin1(ansi.data(), qsizetype(ansi.size()));
-}
-
-// Text widths as the canvas writes them, in its current font.
-class CanvasMeasurer final : public kiv::TextMeasurer {
-  public:
-    explicit CanvasMeasurer(const QPainter& canvas) : metrics_(canvas.font()) {}
-    int TextWidth(std::string_view ansi) const override {
-        return metrics_.horizontalAdvance(FromWindows1252(ansi));
-    }
-
-  private:
-    QFontMetrics metrics_;
-};
-
-// The colours the paint rule reads of the active style, resolved once per style.
-const kiv::StyleColors& ActiveStyleColors() {
-    static const VisualStyle* resolvedFor = nullptr;
-    static bool resolved = false;
-    static kiv::StyleColors colors;
-    if (!resolved || resolvedFor != StyleManager::ActiveStyle()) {
-        const auto value = [](const QColor& c) { return kiv::MakeColor(c.red(), c.green(), c.blue()); };
-        colors.scGrid = value(StyleManager::GetStyleColor(QStringLiteral("scGrid")));
-        colors.scPanel = value(StyleManager::GetStyleColor(QStringLiteral("scPanel")));
-        for (int i = 0; i < kiv::StyleColors::SystemColorCount; ++i)
-            colors.systemColors[i] = value(StyleManager::ColorToRGB(0xFF000000u | quint32(i)));
-        resolvedFor = StyleManager::ActiveStyle();
-        resolved = true;
-    }
-    return colors;
 }
 
 QColor ToQColor(kiv::Color c) {
@@ -152,7 +117,6 @@ void TKivMainForm::CreateComponents() {
                    QIcon(QStringLiteral(":/images/open.png"))};
     ToolBar = new QToolBar(PnlToolBar);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setFixedSize(153, 50);
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);
     ToolBar->setIconSize(QSize(32, 32));
@@ -173,16 +137,22 @@ void TKivMainForm::CreateComponents() {
     };
     ToolBtnExit = makeButton("ToolBtnExit", 0);
     ToolBtnOpen = makeButton("ToolBtnOpen", 3);
-    connect(ToolBtnExit, &QToolButton::clicked, this, &TKivMainForm::ToolBtnExitClick);
-    connect(ToolBtnOpen, &QToolButton::clicked, this, &TKivMainForm::ToolBtnOpenClick);
+    connect(ToolBtnExit, &QToolButton::clicked, this,
+            HandlerEdge::Guard([this](bool) { ToolBtnExitClick(); }));
+    connect(ToolBtnOpen, &QToolButton::clicked, this,
+            HandlerEdge::Guard([this](bool) { ToolBtnOpenClick(); }));
+    // Fixed only now: adding a tool bar's first button resets the minimum size set before.
+    ToolBar->setFixedSize(153, 50);
     barLayout->addWidget(ToolBar);
 
     Label1 = new QLabel(QStringLiteral("Type"), PnlToolBar);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     Label1->setContentsMargins(0, 0, 0, 0);
-    barLayout->addSpacing(5);
-    barLayout->addWidget(Label1);
+    auto* labelColumn = new QVBoxLayout;
+    labelColumn->setContentsMargins(5, 10, 0, 10);
+    labelColumn->addWidget(Label1);
+    barLayout->addLayout(labelColumn);
 
     FilterEdit = new QLineEdit(PnlToolBar);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
@@ -276,8 +246,9 @@ void TKivMainForm::DefineFields() {
 }
 
 void TKivMainForm::SetColumnWidths() {
-    for (int col = 0; col < DBGrid->ColumnCount(); ++col)
-        DBGrid->SetColWidths(col, col == 0 ? 60 : col == 1 ? 150 : col == 2 ? 175 : 80);
+    const auto widths = kiv::GridFacts::DefaultColumnWidths();
+    for (int col = 0; col < std::min(DBGrid->ColumnCount(), kiv::DataColumnCount); ++col)
+        DBGrid->SetColWidths(col, widths[size_t(col)]);
 }
 
 void TKivMainForm::OpenFile(const QString& AFileName) {
@@ -354,9 +325,11 @@ void TKivMainForm::ToolBtnExitClick() {
 void TKivMainForm::closeEvent(QCloseEvent* event) {
     // A failing save keeps the window open; the failure itself goes on to the application.
     event->ignore();
-    FormClose();
-    CancelLoad();
-    event->accept();
+    HandlerEdge::Run([&] {
+        FormClose();
+        CancelLoad();
+        event->accept();
+    });
 }
 
 void TKivMainForm::FormClose() {
@@ -389,22 +362,14 @@ void TKivMainForm::DBGridTopLeftChanged() {
 
 void TKivMainForm::DBGridDrawColumnCell(TyornDBGrid& sender, QPainter& canvas, const QRect& rect, int dataCol,
                                         const TColumn& column, TGridDrawState state) {
-    const CanvasMeasurer measurer(canvas);
-    kiv::PaintContext context;
-    context.grid.indicator = sender.Options().testFlag(dgIndicator);
-    context.grid.leftCol = sender.LeftCol();
-    context.grid.clientWidth = sender.ClientWidth();
-    for (int col = 0; col < kiv::DataColumnCount; ++col)
-        context.grid.columnWidths[col] = sender.ColWidths(col + context.grid.ColumnOffset());
-    context.style = ActiveStyleColors();
-    context.measurer = &measurer;
+    const kiv::PaintContext& context = repaintContext_.For(sender, canvas);
     kiv::CellInput cell;
     cell.row = CdsModel->CurrentRow();
     cell.rect = {rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
     cell.column = dataCol;
     kiv::PaintCell(context, cell, cellOps_);
 
-    const QFontMetrics metrics(canvas.font());
+    const QFontMetrics& metrics = repaintContext_.Metrics();
     for (const kiv::DrawOp& op : cellOps_) {
         switch (op.kind) {
         case kiv::DrawOpKind::Fill:
@@ -414,7 +379,7 @@ void TKivMainForm::DBGridDrawColumnCell(TyornDBGrid& sender, QPainter& canvas, c
             break;
         case kiv::DrawOpKind::Text: {
             // Written like the platform's TextOut: opaque, on the brush colour, not clipped.
-            const QString text = FromWindows1252(op.text);
+            const QString text = AnsiToQString(op.text);
             canvas.fillRect(QRect(op.x, op.y, metrics.horizontalAdvance(text), metrics.height()),
                             ToQColor(op.background));
             canvas.setPen(ToQColor(op.color));
@@ -429,6 +394,11 @@ void TKivMainForm::DBGridDrawColumnCell(TyornDBGrid& sender, QPainter& canvas, c
 }
 
 bool TKivMainForm::eventFilter(QObject* watched, QEvent* event) {
+    HandlerEdge::Run([&] { PreviewEvent(watched, event); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TKivMainForm::PreviewEvent(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         // Only the key's first receiver counts: the focused control, or the window itself when
@@ -456,5 +426,4 @@ bool TKivMainForm::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return QMainWindow::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "CellPainter.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableModel.h"
+#include "RepaintContext.h"
 #include "YornDBControls.h"
 
 #include <QIcon>
@@ -156,7 +157,11 @@ class TKivMainForm : public QMainWindow {
     void ApplyFilter();
     void ShowCurrentRow();
     void Step(const char* name);
+    void PreviewEvent(QObject* watched, QEvent* event); // what eventFilter acts on
 
     Options options_;
     kiv::DrawOpList cellOps_; // reused by every cell: painting allocates no operation lists
+
+  protected:
+    RepaintContext repaintContext_; // the paint rule's context, built once per repaint of the grid
 };

@@ -1,22 +1,20 @@
 #include "StyleManager.h"
 
 #include "KivApplication.h"
+#include "VisualStyleTable.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStyleFactory>
 #include <memory>
 
 namespace {
 
-QColor ColorOf(const QJsonValue& value) {
-    const QJsonArray rgb = value.toArray();
-    if (rgb.size() != 3) return {};
-    return QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+QColor ToQColor(kiv::Color c) {
+    return QColor(kiv::RedOf(c), kiv::GreenOf(c), kiv::BlueOf(c));
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 std::unique_ptr<VisualStyle>& Active() {
@@ -24,65 +22,40 @@ std::unique_ptr<VisualStyle>& Active() {
     return active;
 }
 
-// Platform system colour indexes.
-enum SystemColorIndex {
-    ScrollBar = 0,
-    ActiveCaption = 2,
-    InactiveCaption = 3,
-    Menu = 4,
-    Window = 5,
-    WindowFrame = 6,
-    MenuText = 7,
-    WindowText = 8,
-    CaptionText = 9,
-    ActiveBorder = 10,
-    InactiveBorder = 11,
-    Highlight = 13,
-    HighlightText = 14,
-    BtnFace = 15,
-    BtnShadow = 16,
-    GrayText = 17,
-    BtnText = 18,
-    InactiveCaptionText = 19,
-    BtnHighlight = 20,
-    DkShadow3D = 21,
-    Light3D = 22,
-    InfoText = 23,
-    InfoBk = 24
-};
+using namespace kiv;
 
 QColor FromPalette(int index) {
     const QPalette p = QApplication::palette();
     switch (index) {
-    case Window:
+    case clWindowIndex:
         return p.color(QPalette::Base);
-    case WindowText:
-    case MenuText:
-    case CaptionText:
-    case InactiveCaptionText:
+    case clWindowTextIndex:
+    case clMenuTextIndex:
+    case clCaptionTextIndex:
+    case clInactiveCaptionTextIndex:
         return p.color(QPalette::WindowText);
-    case BtnText:
+    case clBtnTextIndex:
         return p.color(QPalette::ButtonText);
-    case Highlight:
+    case clHighlightIndex:
         return p.color(QPalette::Highlight);
-    case HighlightText:
+    case clHighlightTextIndex:
         return p.color(QPalette::HighlightedText);
-    case BtnFace:
-    case Menu:
-    case ScrollBar:
+    case clBtnFaceIndex:
+    case clMenuIndex:
+    case clScrollBarIndex:
         return p.color(QPalette::Button);
-    case BtnShadow:
+    case clBtnShadowIndex:
         return p.color(QPalette::Dark);
-    case DkShadow3D:
+    case cl3DDkShadowIndex:
         return p.color(QPalette::Shadow);
-    case BtnHighlight:
-    case Light3D:
+    case clBtnHighlightIndex:
+    case cl3DLightIndex:
         return p.color(QPalette::Light);
-    case GrayText:
+    case clGrayTextIndex:
         return p.color(QPalette::Disabled, QPalette::Text);
-    case InfoText:
+    case clInfoTextIndex:
         return p.color(QPalette::ToolTipText);
-    case InfoBk:
+    case clInfoBkIndex:
         return p.color(QPalette::ToolTipBase);
     default:
         return p.color(QPalette::Window);
@@ -95,54 +68,42 @@ QString Rgb(const QColor& c) {
 
 } // namespace
 
-std::optional<VisualStyle> VisualStyle::FromJson(const QByteArray& json) {
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    if (!doc.isObject()) return std::nullopt;
-    const QJsonObject o = doc.object();
+VisualStyle VisualStyle::FromTable(const kiv::VisualStyleTable& table) {
     VisualStyle style;
-    style.name_ = o["name"].toString();
-    if (style.name_.isEmpty()) return std::nullopt;
-    style.version_ = o["version"].toString();
-    style.author_ = o["author"].toString();
-    style.authorEmail_ = o["authorEmail"].toString();
-    style.authorUrl_ = o["authorUrl"].toString();
-    const QJsonObject colors = o["styleColors"].toObject();
-    for (auto it = colors.begin(); it != colors.end(); ++it)
-        style.styleColors_.insert(it.key(), ColorOf(it.value()));
-    const QJsonObject system = o["systemColors"].toObject();
-    for (auto it = system.begin(); it != system.end(); ++it) {
-        const QJsonArray entry = it.value().toArray();
-        style.systemColors_.insert(entry[0].toInt(), ColorOf(entry[1]));
-    }
-    const QJsonObject fonts = o["fonts"].toObject();
-    for (auto it = fonts.begin(); it != fonts.end(); ++it)
-        style.fontColors_.insert(it.key(), ColorOf(it.value().toObject()["color"]));
-    style.focusColor_ = ColorOf(o["focusColor"]);
-    style.alternateRowColor_ = ColorOf(o["alternateRowColor"]);
+    style.name_ = ToQString(table.name);
+    style.version_ = ToQString(table.version);
+    for (const auto& [member, color] : table.styleColors)
+        style.styleColors_.insert(ToQString(member), ToQColor(color));
+    for (const auto& [index, color] : table.systemColors)
+        style.systemColors_.insert(index, ToQColor(color));
+    for (const auto& [state, color] : table.fontColors)
+        style.fontColors_.insert(ToQString(state), ToQColor(color));
+    style.focusColor_ = ToQColor(table.focusColor);
+    style.alternateRowColor_ = ToQColor(table.alternateRowColor);
     return style;
 }
 
 QPalette VisualStyle::Palette() const {
     QPalette p;
     const auto sys = [this](int index) { return SystemColor(index); };
-    p.setColor(QPalette::Window, sys(BtnFace));
+    p.setColor(QPalette::Window, sys(clBtnFaceIndex));
     p.setColor(QPalette::WindowText, FontColor("normal"));
     p.setColor(QPalette::Base, StyleColor("scEdit"));
     p.setColor(QPalette::AlternateBase, alternateRowColor_);
     p.setColor(QPalette::Text, FontColor("normal"));
-    p.setColor(QPalette::PlaceholderText, sys(GrayText));
+    p.setColor(QPalette::PlaceholderText, sys(clGrayTextIndex));
     p.setColor(QPalette::Button, StyleColor("scButtonNormal"));
-    p.setColor(QPalette::ButtonText, sys(BtnText));
-    p.setColor(QPalette::BrightText, sys(HighlightText));
-    p.setColor(QPalette::Highlight, sys(Highlight));
-    p.setColor(QPalette::HighlightedText, sys(HighlightText));
-    p.setColor(QPalette::Light, sys(BtnHighlight));
-    p.setColor(QPalette::Midlight, sys(Light3D));
+    p.setColor(QPalette::ButtonText, sys(clBtnTextIndex));
+    p.setColor(QPalette::BrightText, sys(clHighlightTextIndex));
+    p.setColor(QPalette::Highlight, sys(clHighlightIndex));
+    p.setColor(QPalette::HighlightedText, sys(clHighlightTextIndex));
+    p.setColor(QPalette::Light, sys(clBtnHighlightIndex));
+    p.setColor(QPalette::Midlight, sys(cl3DLightIndex));
     p.setColor(QPalette::Mid, StyleColor("scBorder"));
-    p.setColor(QPalette::Dark, sys(BtnShadow));
-    p.setColor(QPalette::Shadow, sys(DkShadow3D));
-    p.setColor(QPalette::ToolTipBase, sys(InfoBk));
-    p.setColor(QPalette::ToolTipText, sys(InfoText));
+    p.setColor(QPalette::Dark, sys(clBtnShadowIndex));
+    p.setColor(QPalette::Shadow, sys(cl3DDkShadowIndex));
+    p.setColor(QPalette::ToolTipBase, sys(clInfoBkIndex));
+    p.setColor(QPalette::ToolTipText, sys(clInfoTextIndex));
     p.setColor(QPalette::Link, focusColor_);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, FontColor("disabled"));
@@ -173,21 +134,10 @@ QString VisualStyle::StyleSheet() const {
              Rgb(StyleColor("scGrid")), Rgb(focusColor_));
 }
 
-QStringList StyleManager::StyleNames() {
-    QStringList names;
-    for (const QFileInfo& file : QDir(":/styles").entryInfoList({"*.json"}, QDir::Files))
-        if (QFile f(file.filePath()); f.open(QIODevice::ReadOnly))
-            if (const auto style = VisualStyle::FromJson(f.readAll())) names << style->Name();
-    return names;
-}
-
 bool StyleManager::TrySetStyle(const QString& name, bool showErrorDialog) {
-    for (const QFileInfo& file : QDir(":/styles").entryInfoList({"*.json"}, QDir::Files)) {
-        QFile f(file.filePath());
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        auto style = VisualStyle::FromJson(f.readAll());
-        if (!style || style->Name().compare(name, Qt::CaseInsensitive) != 0) continue;
-        Active() = std::make_unique<VisualStyle>(std::move(*style));
+    for (const kiv::VisualStyleTable& table : kiv::CarriedStyles()) {
+        if (ToQString(table.name).compare(name, Qt::CaseInsensitive) != 0) continue;
+        Active() = std::make_unique<VisualStyle>(VisualStyle::FromTable(table));
         // Fusion draws every control from the palette alone, so the style's colours rule the look
         // on every desktop.
         QApplication::setStyle(QStyleFactory::create("Fusion"));

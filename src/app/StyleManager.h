@@ -5,20 +5,19 @@
 #include <QPalette>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
-// A visual style carried as a resource: its identity, its colour tables and the fonts' colours,
+namespace kiv {
+struct VisualStyleTable;
+}
+
+// A visual style the program carries: its identity, its colour tables and the fonts' colours,
 // turned into the palette and style sheet the widgets are drawn with.
 class VisualStyle {
   public:
-    // Reads a style definition (JSON); nullopt when it is not one.
-    static std::optional<VisualStyle> FromJson(const QByteArray& json);
+    static VisualStyle FromTable(const kiv::VisualStyleTable& table);
 
     QString Name() const { return name_; }
     QString Version() const { return version_; }
-    QString Author() const { return author_; }
-    QString AuthorEmail() const { return authorEmail_; }
-    QString AuthorUrl() const { return authorUrl_; }
 
     // A style colour by its member name ("scGrid", "scPanel", ...); invalid when the style has none.
     QColor StyleColor(const QString& name) const { return styleColors_.value(name); }
@@ -32,18 +31,16 @@ class VisualStyle {
     QString StyleSheet() const;
 
   private:
-    QString name_, version_, author_, authorEmail_, authorUrl_;
+    QString name_, version_;
     QHash<QString, QColor> styleColors_;
     QHash<int, QColor> systemColors_;
     QHash<QString, QColor> fontColors_;
     QColor focusColor_, alternateRowColor_;
 };
 
-// Finds the styles the program carries (resources under :/styles) and makes one active.
+// Finds the styles the program carries and makes one active.
 class StyleManager {
   public:
-    // Names of the carried styles.
-    static QStringList StyleNames();
     // Makes the style of that name (case ignored) the active one. When there is none, shows the error
     // box "Stil '<name>' nicht gefunden" if asked to, keeps the current look and gives false.
     static bool TrySetStyle(const QString& name, bool showErrorDialog);

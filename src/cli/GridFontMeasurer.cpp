@@ -1,9 +1,8 @@
+#include "AnsiText.h"
+#include "BundledFonts.h"
 #include "QtVerbs.h"
-#include "Windows1252.h"
 
-#include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QString>
@@ -22,13 +21,8 @@ std::unique_ptr<QGuiApplication> StartGuiApplication() {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// Debian's fonts-wine carries a Tahoma that fontconfig does not index; register it when present.
 QFont GridFont() {
-    for (const char* path : {"/usr/share/fonts/truetype/wine/tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf"})
-        if (QFile::exists(path)) {
-            QFontDatabase::addApplicationFont(path);
-            break;
-        }
+    RegisterBundledFonts();
     QFont font("Tahoma");
     font.setPixelSize(13);
     return font;
@@ -38,7 +32,7 @@ class GridFontMeasurer final : public TextMeasurer {
   public:
     GridFontMeasurer() : app_(StartGuiApplication()), metrics_(GridFont()) {}
     int TextWidth(std::string_view ansi) const override {
-        return metrics_.horizontalAdvance(QString::fromStdString(Windows1252ToUtf8(ansi)));
+        return metrics_.horizontalAdvance(AnsiToQString(ansi));
     }
 
   private:

@@ -1,9 +1,10 @@
 // paint: the drawing operations of one grid cell, decided without a window.
 #include "CellPainter.h"
 #include "CliLoad.h"
-#include "CliOutput.h"
 #include "MeasurementTable.h"
+#include "TextForm.h"
 #include "Verbs.h"
+#include "VisualStyleTable.h"
 
 #include <charconv>
 #include <cstdio>
@@ -21,15 +22,6 @@ constexpr const char* PaintUsage =
     "usage: kivviewer-cli paint FILE --row N --col C --rect L,T,R,B\n"
     "                     [--left-col F] [--client-width W] [--widths W0,W1,...,W27]\n"
     "                     [--char-width K] [--indicator] [--filter TEXT]\n";
-
-// The built-in style YornSlateGray, as far as the paint rule reads it.
-StyleColors YornSlateGrayColors() {
-    StyleColors style;
-    style.scGrid = MakeColor(0x4b, 0x5a, 0x62);
-    style.scPanel = MakeColor(0x41, 0x47, 0x4f);
-    style.systemColors[SystemColorIndex(clInactiveCaptionText)] = clWhite;
-    return style;
-}
 
 std::optional<int> ParseInt(const std::string& text) {
     int value = 0;
@@ -135,7 +127,7 @@ int RunPaint(const Args& args, const GridFont& gridFont) {
     context.grid.leftCol = leftCol.value_or(indicator ? 1 : 0);
     context.grid.clientWidth = clientWidth;
     if (widths) std::copy(widths->begin(), widths->end(), context.grid.columnWidths.begin());
-    context.style = YornSlateGrayColors();
+    context.style = YornSlateGray().PaintColors();
     context.measurer = measurer.get();
 
     CellInput cell;
@@ -146,23 +138,8 @@ int RunPaint(const Args& args, const GridFont& gridFont) {
     PaintCell(context, cell, ops);
 
     std::string out;
-    for (const DrawOp& op : ops) {
-        switch (op.kind) {
-        case DrawOpKind::Fill:
-            out += "fill " + std::to_string(op.rect.Left) + ' ' + std::to_string(op.rect.Top) + ' ' +
-                   std::to_string(op.rect.Right) + ' ' + std::to_string(op.rect.Bottom) + ' ' +
-                   HexColor(op.color);
-            break;
-        case DrawOpKind::Text:
-            out += "text " + std::to_string(op.x) + ' ' + std::to_string(op.y) + ' ' + HexColor(op.color) +
-                   ' ' + EscapeValue(op.text);
-            break;
-        case DrawOpKind::Default:
-            out += "default";
-            break;
-        }
-        out += '\n';
-    }
+    for (const DrawOp& op : ops)
+        out += DrawOpLine(op) + '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? ExitOk : ExitReadFailed;
 }

@@ -1,8 +1,8 @@
 // dump and stats: the table as the viewer holds it after its open command.
 #include "CliLoad.h"
-#include "CliOutput.h"
 #include "ElementTypes.h"
 #include "MeasurementTable.h"
+#include "TextForm.h"
 #include "Verbs.h"
 
 #include <cstdio>

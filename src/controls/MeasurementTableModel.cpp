@@ -1,6 +1,6 @@
 #include "MeasurementTableModel.h"
 
-#include "Windows1252.h"
+#include "AnsiText.h"
 
 using kiv::MeasurementTable;
 
@@ -54,7 +54,7 @@ QVariant MeasurementTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !checkIndex(index) || role != Qt::DisplayRole) return {};
     const kiv::RowView row = table_.Record(static_cast<size_t>(index.row()));
     if (index.column() == MeasurementTable::RowNoField) return row.RowNo();
-    return QString::fromStdString(kiv::Windows1252ToUtf8(row.Text(index.column())));
+    return AnsiToQString(row.Text(index.column()));
 }
 
 QVariant MeasurementTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -75,7 +75,8 @@ TyornDBGrid::TyornDBGrid(QWidget* parent)
     titles->setSortIndicatorShown(false);
     titles->setMinimumSectionSize(1);
     titles->setDefaultSectionSize(DefaultColWidth + 1);
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) { TitleClick(Column(section)); });
+    connect(titles, &QHeaderView::sectionClicked, this,
+            HandlerEdge::Guard([this](int section) { TitleClick(Column(section)); }));
 
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -124,7 +125,8 @@ void TyornDBGrid::SetDataSource(::DataSource* source) {
     if (dataSource_ == source) return;
     if (dataSource_) disconnect(dataSource_, nullptr, this, nullptr);
     dataSource_ = source;
-    if (source) connect(source, &::DataSource::dataSetChanged, this, &TyornDBGrid::BindDataSet);
+    if (source)
+        connect(source, &::DataSource::dataSetChanged, this, HandlerEdge::Guard([this] { BindDataSet(); }));
     BindDataSet();
 }
 
@@ -331,14 +333,18 @@ void TyornDBGrid::TopLeftChanged() {
 
 void TyornDBGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
-    AlignToTopLeft();
-    CheckTopLeft();
+    HandlerEdge::Run([this] {
+        AlignToTopLeft();
+        CheckTopLeft();
+    });
 }
 
 void TyornDBGrid::updateGeometries() {
     QTableView::updateGeometries();
-    AlignToTopLeft();
-    CheckTopLeft();
+    HandlerEdge::Run([this] {
+        AlignToTopLeft();
+        CheckTopLeft();
+    });
 }
 
 void TyornDBGrid::AlignToTopLeft() {
@@ -387,6 +393,11 @@ void TyornDBGrid::DefaultDrawColumnCell(const QRect& rect, int, const TColumn& c
 }
 
 void TyornDBGrid::paintEvent(QPaintEvent* event) {
+    ++repaintsBegun_;
+    HandlerEdge::Run([&] { PaintCells(*event); });
+}
+
+void TyornDBGrid::PaintCells(const QPaintEvent& event) {
     QPainter painter(viewport());
     ::DataSet* dataSet = DataSet();
     const int colCount = ColumnCount();
@@ -395,7 +406,7 @@ void TyornDBGrid::paintEvent(QPaintEvent* event) {
     // Every visible cell of each row the repaint touches is painted, clipped to the repaint: a
     // cell's painting reaches into its neighbours (a header row's band and boxes run across the
     // row, a wide number reaches left), so the row's pixels come out as a full repaint leaves them.
-    const QRect area = event->rect();
+    const QRect area = event.rect();
     const bool blank = model()->rowCount() == 0;
     int firstRow = 0, lastRow = 0;
     if (!blank) {

@@ -148,6 +148,9 @@ class TyornDBGrid : public QTableView {
     void CopySelection(bool withTitles);
     // The grid's context menu: Copy, Copy with titles, Select all.
     QMenu* ContextMenu() const { return contextMenu_; }
+    // Counts the repaints begun: every cell of one repaint sees the same number, so a cell handler
+    // can build what is the same for the whole repaint once.
+    unsigned RepaintsBegun() const { return repaintsBegun_; }
 
   protected:
     virtual void TitleClick(const TColumn& column);
@@ -171,6 +174,7 @@ class TyornDBGrid : public QTableView {
     void BindDataSet();
     void CheckTopLeft();
     void AlignToTopLeft();
+    void PaintCells(const QPaintEvent& event);
     void PaintSortGlyph(QPainter& painter, const QRect& cell, int dataCol) const;
     QueryDataSet* ActiveQuery() const;
     int ColLineWidth() const { return options_.testFlag(dgColLines) ? 1 : 0; }
@@ -200,4 +204,5 @@ class TyornDBGrid : public QTableView {
     QMenu* contextMenu_ = nullptr;
     bool pickingRows_ = false;         // the mouse went down on a ROWNO cell
     bool thumbReleasePending_ = false; // the view moves to the released thumb next
+    unsigned repaintsBegun_ = 0;
 };

@@ -1,6 +1,7 @@
 // The about box as the user meets it: opened over its owner, closed by button or Escape, kept by
 // the owner, and its link opening what it shows.
 #include "KivAbout.h"
+#include "KivApplication.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -31,6 +32,8 @@ class TestAboutBox : public QObject {
     void layout_data();
     void layout();
     void looks();
+    void boldTextsLookBold_data();
+    void boldTextsLookBold();
     void eachShowMakesOneMoreBox();
     void escapeCloses_data();
     void escapeCloses();
@@ -120,6 +123,48 @@ void TestAboutBox::looks() {
     QCOMPARE(box.CloseBtn->cursor().shape(), Qt::PointingHandCursor);
 }
 
+// How much a label's text stands out from its ground, summed over its pixels.
+qint64 Ink(QLabel& label) {
+    const QImage image = label.grab().toImage();
+    const int ground = qGray(image.pixel(0, 0));
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qAbs(qGray(image.pixel(x, y)) - ground);
+    return ink;
+}
+
+void TestAboutBox::boldTextsLookBold_data() {
+    QTest::addColumn<QString>("component");
+    QTest::newRow("product name") << "LProductNameText";
+    QTest::newRow("version") << "LVersionText";
+    QTest::newRow("copyright") << "LblYorn";
+}
+
+// Bold on screen, whether or not the face has a bold style of its own.
+void TestAboutBox::boldTextsLookBold() {
+    QFETCH(QString, component);
+    TKivAboutBox box(nullptr);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto* bold = box.findChild<QLabel*>(component);
+    QVERIFY(bold);
+    if (bold->text().isEmpty()) { // the version, read from the record when the box is opened
+        bold->setText(KIV_VERSION);
+        bold->adjustSize();
+    }
+    QLabel plain(bold->text(), bold->parentWidget());
+    QFont font = bold->font();
+    font.setBold(false);
+    plain.setFont(font);
+    plain.setPalette(bold->palette());
+    plain.adjustSize();
+    plain.show();
+    QVERIFY2(Ink(*bold) * 10 > Ink(plain) * 12,
+             qPrintable(QString("%1 against %2").arg(Ink(*bold)).arg(Ink(plain))));
+    QVERIFY(bold->width() >= plain.width());
+}
+
 void TestAboutBox::eachShowMakesOneMoreBox() {
     auto owner = MakeOwner();
     TKivAboutBox::ShowAboutBox(owner.get());
@@ -131,7 +176,7 @@ void TestAboutBox::eachShowMakesOneMoreBox() {
     for (TKivAboutBox* box : boxes) {
         QVERIFY(box->isVisible());
         // The version read just now from this program's own record, not the design text.
-        QCOMPARE(box->LVersionText->text(), QString("3.0.1"));
+        QCOMPARE(box->LVersionText->text(), QString(KIV_VERSION));
         QCOMPARE(box->frameGeometry().center(), over.center());
         QCOMPARE(box->pos(), QPoint(100 + (900 - 456) / 2, 80 + (640 - 287) / 2));
     }
@@ -209,5 +254,9 @@ void TestAboutBox::linkOpensWhatItShows() {
     TKivAboutBox::SetUrlOpener({});
 }
 
-QTEST_MAIN(TestAboutBox)
+int main(int argc, char** argv) {
+    KivApplication app(argc, argv); // with the fonts the viewer registers at start
+    TestAboutBox test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_aboutbox.moc"

@@ -1,6 +1,6 @@
 // A title click that the query layer refuses reaches the application's error report, and the
 // program goes on: the grid has no error handling of its own.
-#include "KivApplication.h"
+#include "LastResortWatch.h"
 #include "QueryDataSet.h"
 #include "YornDBControls.h"
 
@@ -48,10 +48,12 @@ void TestGridTitleError::unnamedColumnClickReachesTheApplication() {
     QVERIFY(grid.isVisible());
     click(0); // and the grid goes on working
     QCOMPARE(grid.SortFieldNames(), QString("A"));
+    // The refusal stopped at the grid's handler: it never travelled up through the header's code.
+    QCOMPARE(static_cast<LastResortWatch*>(qApp)->failuresAtNotify, 0);
 }
 
 int main(int argc, char** argv) {
-    KivApplication app(argc, argv);
+    LastResortWatch app(argc, argv);
     TestGridTitleError test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,11 +1,13 @@
 // The main window: start-up, the open command, the filter box, keys, closing and scroll repaints.
-#include "KivApplication.h"
 #include "KivMain.h"
+#include "LastResortWatch.h"
 #include "LoadError.h"
 #include "StyleManager.h"
+#include "VisualStyleTable.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -14,6 +16,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <stdexcept>
@@ -89,6 +92,8 @@ class TestKivMain : public QObject {
         QVERIFY(StyleManager::TrySetStyle(QStringLiteral("YornSlateGray"), true));
     }
     void init() { messages_.clear(); }
+    // Every failure below is reported at its handler's edge; none travels up through Qt.
+    void cleanup() { QCOMPARE(static_cast<LastResortWatch*>(qApp)->failuresAtNotify, 0); }
 
     void startupRunsStepsInOrder() {
         QStringList steps;
@@ -104,6 +109,22 @@ class TestKivMain : public QObject {
         QCOMPARE(form.DBGrid->ColWidths(27), 80);
         QVERIFY(form.StatusText().isEmpty());
         QCOMPARE(form.focusWidget(), form.DBGrid);
+    }
+
+    void topBarPlacesToolBarLabelAndFilterBox() {
+        TestForm form;
+        ShowActive(form);
+        const auto inBar = [&](QWidget* widget) {
+            return QRect(widget->mapTo(form.PnlTop, QPoint(0, 0)), widget->size());
+        };
+        QCOMPARE(inBar(form.ToolBar), QRect(0, 0, 153, 50));
+        QCOMPARE(inBar(form.ToolBtnExit), QRect(0, 0, 50, 50));
+        QCOMPARE(inBar(form.ToolBtnOpen), QRect(50, 0, 50, 50));
+        const QRect label = inBar(form.Label1);
+        QCOMPARE(label.left(), 153 + 5);
+        QCOMPARE(label.top(), 10);
+        QCOMPARE(label.bottom(), 50 - 10 - 1);
+        QCOMPARE(inBar(form.FilterEdit), QRect(label.right() + 1 + 10, 15, 50, 25));
     }
 
     void startupFailureSkipsLaterSteps_data() {
@@ -151,6 +172,24 @@ class TestKivMain : public QObject {
         QCOMPARE(StyleManager::ColorToRGB(0xFF000013), QColor(255, 255, 255)); // inactive caption text
         QCOMPARE(StyleManager::ColorToRGB(0x00625A4B), QColor(75, 90, 98));
         initTestCase();
+    }
+
+    // The window's style and the paint verb's colours come from one table: whatever it says, the
+    // window resolves the same.
+    void windowStyleIsTheCarriedTable() {
+        QVERIFY(StyleManager::TrySetStyle(QString::fromLatin1(StyleManager::DefaultStyleName), false));
+        const kiv::VisualStyleTable& table = kiv::YornSlateGray();
+        const auto rgb = [](kiv::Color c) { return QColor(kiv::RedOf(c), kiv::GreenOf(c), kiv::BlueOf(c)); };
+        for (const auto& [member, color] : table.styleColors)
+            QCOMPARE(StyleManager::GetStyleColor(QString::fromLatin1(member.data(), member.size())),
+                     rgb(color));
+        for (const auto& [index, color] : table.systemColors)
+            QCOMPARE(StyleManager::ColorToRGB(0xFF000000u | quint32(index)), rgb(color));
+        const kiv::StyleColors paint = table.PaintColors();
+        QCOMPARE(rgb(paint.scGrid), StyleManager::GetStyleColor(QStringLiteral("scGrid")));
+        QCOMPARE(rgb(paint.scPanel), StyleManager::GetStyleColor(QStringLiteral("scPanel")));
+        QCOMPARE(rgb(kiv::ColorToRGB(kiv::clInactiveCaptionText, paint)),
+                 StyleManager::ColorToRGB(kiv::clInactiveCaptionText));
     }
 
     void openCommand_data() {
@@ -318,8 +357,6 @@ class TestKivMain : public QObject {
         form.painted.clear();
         form.DBGrid->SetLeftCol(3);
         QCOMPARE(form.DBGrid->LeftCol(), 3);
-        QTRY_VERIFY(!form.painted.isEmpty());
-        QTest::qWait(20);
 
         const TyornDBGrid& grid = *form.DBGrid;
         const int width = grid.viewport()->width(), height = grid.viewport()->height();
@@ -334,12 +371,12 @@ class TestKivMain : public QObject {
             }
         }
         QVERIFY(visible.size() > 12);
-        QCOMPARE(form.painted.intersect(visible), visible);
+        QTRY_COMPARE(QSet(form.painted).intersect(visible), visible);
     }
 };
 
 int main(int argc, char** argv) {
-    KivApplication app(argc, argv);
+    LastResortWatch app(argc, argv);
     TestKivMain test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
+#include <string>
 
 namespace {
 
@@ -87,13 +88,19 @@ class TestRender : public QObject {
     // 12.5 is a number whatever the user's regional settings: written against the right edge.
     void decimalPointUnderCommaLocale() {
         Shown shown;
-        const QLocale saved;
+        struct Restore { // both locales as they were, however the test ends
+            const QLocale qt;
+            const std::string c = std::setlocale(LC_ALL, nullptr);
+            ~Restore() {
+                std::setlocale(LC_ALL, c.c_str());
+                QLocale::setDefault(qt);
+            }
+        } restore;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const bool cLocale = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        if (!cLocale) qInfo("de_DE.UTF-8 is not installed: only Qt's default locale is German");
+        // The build makes this locale for the test (LOCPATH); without it the test proves nothing.
+        QVERIFY2(std::setlocale(LC_ALL, "de_DE.UTF-8"), "de_DE.UTF-8 is missing");
+        QCOMPARE(std::string(std::localeconv()->decimal_point), std::string(","));
         const QImage picture = shown.Picture();
-        std::setlocale(LC_ALL, "C");
-        QLocale::setDefault(saved);
 
         const QColor fill(59, 166, 67); // FeatValueColor behind X of the CIR row
         const auto inked = [&](int fromX, int toX) {

@@ -376,10 +376,8 @@ void TestSettings::corruptStore() {
 
     auto window = NewWindow();
     QStringList loaded;
-    const QString message = Message([&] { kiv::LoadSettings(*window, loaded, true); });
-    QVERIFY2(message.isEmpty() || message.startsWith(QString::fromUtf8("Ungültiger Datentyp")) ||
-                 message.startsWith("Fehler beim Holen"),
-             qPrintable(message));
+    // What cannot be read counts as absent: the load reports nothing and keeps the design values.
+    QCOMPARE(Message([&] { kiv::LoadSettings(*window, loaded, true); }), QString());
     QCOMPARE(window->size(), size);
     QCOMPARE(loaded, recent);
 

@@ -50,7 +50,7 @@ class TestShell : public QObject {
         QCOMPARE(boxes.size(), 2);
         for (const TKivAboutBox* box : boxes) {
             QVERIFY(box->isVisible());
-            QCOMPARE(box->LVersionText->text(), QString("3.0.1")); // this test program's own record
+            QCOMPARE(box->LVersionText->text(), QString(KIV_VERSION)); // this test program's own record
         }
         QVERIFY(messages_.isEmpty());
     }

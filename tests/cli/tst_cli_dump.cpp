@@ -26,6 +26,7 @@ class TestCliDump : public QObject {
     void workedExample();
     void golden_data();
     void golden();
+    void filter_data();
     void filter();
     void escapes();
     void failures_data();
@@ -70,14 +71,31 @@ void TestCliDump::golden() {
     QCOMPARE(r.out, expected.readAll());
 }
 
+void TestCliDump::filter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<QByteArray>>("rows"); // ROWNO and TYPE of every row printed, in order
+    QTest::newRow("exact") << "CIR" << QList<QByteArray>{"1\tCIR"};
+    QTest::newRow("prefix") << "CIR*" << QList<QByteArray>{"1\tCIR", "2\tCIR-C"};
+    QTest::newRow("other type") << "PT" << QList<QByteArray>{"3\tPT"};
+    QTest::newRow("case counts") << "cir" << QList<QByteArray>{};
+    QTest::newRow("no filter") << "" << QList<QByteArray>{"1\tCIR", "2\tCIR-C", "3\tPT"};
+}
+
 void TestCliDump::filter() {
+    QFETCH(QString, filter);
+    QFETCH(QList<QByteArray>, rows);
     QTemporaryDir dir;
     const QString path = Write(dir, "f.csv", "CIR,a\nCIR-C,b\nPT,c\n");
-    QCOMPARE(Cli({"dump", "--filter", "CIR*", path}).out.count('\n'), 2);
-    QCOMPARE(Cli({"dump", "--filter", "CIR", path}).out.left(2), QByteArray("1\t"));
-    const Result none = Cli({"dump", "--filter", "cir", path});
-    QCOMPARE(none.exitCode, 0);
-    QCOMPARE(none.out, QByteArray());
+    const Result r = Cli({"dump", "--filter", filter, path});
+    QCOMPARE(r.exitCode, 0);
+    QList<QByteArray> printed;
+    for (const QByteArray& line : r.out.split('\n'))
+        if (!line.isEmpty()) {
+            const QList<QByteArray> fields = line.split('\t');
+            printed << fields[0] + '\t' + fields.value(2);
+        }
+    QCOMPARE(printed, rows);
+    QVERIFY(r.out.isEmpty() || r.out.endsWith('\n'));
 }
 
 void TestCliDump::escapes() {

@@ -2,6 +2,8 @@
 #include "Color.h"
 #include "MeasurementTable.h"
 #include "NumberText.h"
+#include "TextForm.h"
+#include "VisualStyleTable.h"
 
 #include <QTest>
 
@@ -16,38 +18,13 @@ const QString Filler = QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\n");
 const QString CirLine = QStringLiteral("CIR,C1,1.5,-2,+3,0,0,1,A1,5.5,6,0,0,1,O,T1,L,2,Z1,4,TX,MS,7,8,0,1,0");
 
 StyleColors SlateGray() {
-    StyleColors style;
-    style.scGrid = MakeColor(0x4b, 0x5a, 0x62);
-    style.scPanel = MakeColor(0x41, 0x47, 0x4f);
-    style.systemColors[19] = clWhite;
-    return style;
-}
-
-QString Line(const DrawOp& op) {
-    switch (op.kind) {
-    case DrawOpKind::Fill:
-        return QStringLiteral("fill %1 %2 %3 %4 %5")
-            .arg(op.rect.Left)
-            .arg(op.rect.Top)
-            .arg(op.rect.Right)
-            .arg(op.rect.Bottom)
-            .arg(QString::fromStdString(HexColor(op.color)));
-    case DrawOpKind::Text:
-        return QStringLiteral("text %1 %2 %3 %4")
-            .arg(op.x)
-            .arg(op.y)
-            .arg(QString::fromStdString(HexColor(op.color)),
-                 QString::fromLatin1(op.text.data(), qsizetype(op.text.size())));
-    case DrawOpKind::Default:
-        return QStringLiteral("default");
-    }
-    return {};
+    return YornSlateGray().PaintColors();
 }
 
 QStringList Lines(const DrawOpList& ops) {
     QStringList lines;
     for (const DrawOp& op : ops)
-        lines << Line(op);
+        lines << QString::fromStdString(DrawOpLine(op));
     return lines;
 }
 

@@ -76,7 +76,7 @@ void TestCliVersion::viewerNextToIt() {
 
     // The CLI carries the build's record itself.
     r = Cli({"version", "--build", QStringLiteral(KIV_BIN_DIR "/kivviewer-cli")});
-    QCOMPARE(r.out, QByteArray("3.0.1.5\n"));
+    QCOMPARE(r.out, QByteArray(KIV_VERSION_BUILD "\n"));
 }
 
 void TestCliVersion::failures() {

@@ -65,8 +65,8 @@ void TestFileVersion::builtExecutables() {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string cli = KIV_BIN_DIR "/kivviewer-cli";
     for (const std::string& file : {self, cli}) {
-        QCOMPARE(kiv::GetFileVersionText(file, false), std::string("3.0.1"));
-        QCOMPARE(kiv::GetFileVersionText(file, true), std::string("3.0.1.5"));
+        QCOMPARE(kiv::GetFileVersionText(file, false), std::string(KIV_VERSION));
+        QCOMPARE(kiv::GetFileVersionText(file, true), std::string(KIV_VERSION_BUILD));
     }
 }
 

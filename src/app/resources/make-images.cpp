@@ -2,6 +2,8 @@
 // 32 x 32), the maker's logo and the application icon in every size the desktop's icon theme
 // asks for, plus the same icon drawing as SVG for the theme's scalable folder.
 // Usage: kiv-make-images OUTDIR ICON_SIZE...
+#include "../BundledFonts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -125,8 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kiv-make-images OUTDIR ICON_SIZE...\n");
         return 2;
     }
-    if (QFile::exists("/usr/share/wine/fonts/tahomabd.ttf"))
-        QFontDatabase::addApplicationFont("/usr/share/wine/fonts/tahomabd.ttf");
+    RegisterBundledFonts();
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
     bool ok = ExitGlyph().save(out.filePath("exit.png")) && OpenGlyph().save(out.filePath("open.png")) &&
