@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#ifdef __linux__
+// ThreadSanitizer does not see memory pass between threads through munmap and mmap, nor pages
+// move with mremap: its builds take their blocks from malloc, which it follows.
+#if defined(__linux__) && !defined(__SANITIZE_THREAD__)
+#define KIV_MAPPED_BLOCKS 1
 #include <sys/mman.h>
 #endif
 
 namespace kiv {
 
-#ifdef __linux__
+#ifdef KIV_MAPPED_BLOCKS
 
 namespace {
 
