@@ -37,7 +37,7 @@ const QString AllTitles =
 // The window's cell handler, reachable for a recorder.
 class Form : public TKivMainForm {
   public:
-    Form() : TKivMainForm(Options{.useSettings = false, .onStep = {}}) {}
+    Form() : TKivMainForm(Options{.useSettings = false, .onStep = {}, .backgroundLoad = false}) {}
     using TKivMainForm::DBGridDrawColumnCell;
 };
 

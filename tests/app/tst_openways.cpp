@@ -27,7 +27,8 @@
 namespace {
 
 const QString WindowFixture = QStringLiteral(KIV_FIXTURES "/app/window.csv");
-const TKivMainForm::Options NoSettings{.useSettings = false, .onStep = {}};
+// Loads on the caller's thread: these tests are about how a file is chosen, not how it loads.
+const TKivMainForm::Options NoSettings{.useSettings = false, .onStep = {}, .backgroundLoad = false};
 
 // A copy of the fixture under the given name in dir.
 QString Copy(const QTemporaryDir& dir, const QString& name) {

@@ -27,8 +27,10 @@ constexpr const char* Report = "VER,3.0\n"
                                "CIR,K70,2\n"
                                "PT,P9,9\n";
 
+// Loads on the caller's thread: these tests work in a report, not on how it arrives.
 class TestForm : public TKivMainForm {
   public:
+    TestForm() : TKivMainForm(Options{.useSettings = true, .onStep = {}, .backgroundLoad = false}) {}
     int aboutBoxes = 0;
     int saves = 0;
 

@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # kivviewer's manual page is written by hand; it must list exactly the options `kivviewer --help`
-# lists. Exits 77 (skipped) while the viewer reads no command line at all.
+# lists.
 # Usage: check-manpage-options.sh KIVVIEWER MANPAGE
 set -euo pipefail
 viewer=$1 page=$2
-if ! nm -D "$viewer" | grep -q QCommandLineParser; then
-  echo "SKIP: $viewer parses no command line (no QCommandLineParser), so it has no --help to compare"
-  exit 77
-fi
 options() { grep -oE -- '(^ +|, )--?[A-Za-z][A-Za-z0-9-]*' | grep -oE -- '--?[A-Za-z0-9-]+' | LC_ALL=C sort -u; }
 from_help=$("$viewer" --help | sed -n '/^Options:/,/^$/p' | options)
 from_page=$(LC_ALL=C MANWIDTH=200 man -l "$page" | sed -n '/^OPTIONS/,/^[A-Z]/p' | grep -E '^ {7}-' | options)
