@@ -5,6 +5,7 @@
 #include "HandlerEdge.h"
 #include "KivMain.h"
 #include "LoadStatus.h"
+#include "TableSearch.h"
 #include "Windows1252.h"
 
 #include <QFile>
@@ -24,20 +25,12 @@ std::string FilterOf(const kiv::MeasurementTable& table) {
     return kiv::Windows1252ToUtf8(table.Filter());
 }
 
-// The shown record whose ROWNO is closest to rowNo (the later one on a tie); shown rows are in
-// ROWNO order.
+// The shown record whose ROWNO is closest to rowNo (the later one on a tie). Needs a shown row.
 size_t NearestRecord(const kiv::MeasurementTable& table, int32_t rowNo) {
-    size_t low = 0, high = table.RecordCount();
-    while (low < high) {
-        const size_t mid = low + (high - low) / 2;
-        if (table.Record(mid).RowNo() < rowNo)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    if (low == table.RecordCount()) return low - 1;
-    if (low > 0 && rowNo - table.Record(low - 1).RowNo() < table.Record(low).RowNo() - rowNo) return low - 1;
-    return low;
+    const size_t next = kiv::RecordForLine(table, rowNo); // the first at or after rowNo, else the last
+    if (next > 0 && rowNo - table.Record(next - 1).RowNo() < table.Record(next).RowNo() - rowNo)
+        return next - 1;
+    return next;
 }
 
 } // namespace
