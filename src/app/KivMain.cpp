@@ -34,12 +34,6 @@
 
 namespace {
 
-QFont FormFont() {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    return font;
-}
-
 void SetFill(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
@@ -52,6 +46,12 @@ QColor ToQColor(kiv::Color c) {
 }
 
 } // namespace
+
+QFont TKivMainForm::FormFont() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    return font;
+}
 
 TKivMainForm::TKivMainForm(Options options) : options_(std::move(options)) {
     setObjectName(QStringLiteral("KivMainForm"));

@@ -6,6 +6,7 @@
 #include "RepaintContext.h"
 #include "YornDBControls.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -91,6 +92,9 @@ class TKivMainForm : public QMainWindow {
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;
+
+    // The window's font, which the grid writes its cells in.
+    static QFont FormFont();
 
     static constexpr int DesignClientWidth = 874;
     static constexpr int DesignClientHeight = 546;

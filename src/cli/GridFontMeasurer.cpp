@@ -1,5 +1,6 @@
 #include "AnsiText.h"
 #include "BundledFonts.h"
+#include "KivMain.h"
 #include "QtVerbs.h"
 
 #include <QFont>
@@ -23,9 +24,7 @@ std::unique_ptr<QGuiApplication> StartGuiApplication() {
 
 QFont GridFont() {
     RegisterBundledFonts();
-    QFont font("Tahoma");
-    font.setPixelSize(13);
-    return font;
+    return TKivMainForm::FormFont();
 }
 
 class GridFontMeasurer final : public TextMeasurer {
