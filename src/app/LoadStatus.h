@@ -24,7 +24,6 @@ class LoadStatus : public QWidget {
 
     // Follows a load's progress; null when no load runs any more.
     void Follow(std::shared_ptr<const kiv::LoadProgress> progress);
-    bool Following() const { return progress_ != nullptr; }
     // A note for the user; an empty text clears it. Hidden while a load's progress shows.
     void ShowNote(const QString& text);
     QString Note() const;

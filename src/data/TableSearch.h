@@ -33,7 +33,6 @@ class TableSearch {
   public:
     TableSearch(std::string_view utf8Text, bool matchCase);
 
-    bool Empty() const { return needle_.empty(); }
     // Whether a value (Windows-1252) contains the text.
     bool Matches(std::string_view ansiValue) const;
 
