@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Generates reports and times kivviewer-cli against the peers in one run with hyperfine; prints
-# medians, ratios and peak memory. Usage: bench/run.sh [LINES=1000000] [BIG_LINES=10000000] [RUNS=3]
+# medians, ratios and peak memory. Usage: bench/run.sh [LINES=1000000] [BIG_LINES=10000000] [MIN_RUNS=3]
 # The floor program is taken from KIV_FLOOR_DIR (default ../shared/floor); DuckDB's Node package is
 # installed once into build/bench-peers. A peer that cannot be had is skipped with a note.
 set -euo pipefail

@@ -29,13 +29,15 @@ def peak_mb(cmd, env):
 
 
 def measure(cmd, extra_env=None):
-    """Median wall time (s) over the runs with hyperfine, and peak RSS (MB)."""
+    """Median wall time (s) with hyperfine, and peak RSS (MB). A command runs at least `runs` times
+    and, when it is fast, as often as fits in hyperfine's three seconds: on a shared machine the
+    median of a few runs of a 100 ms load moves by tens of ms."""
     env = dict(os.environ, **(extra_env or {}))
     peak = peak_mb(cmd, env)
     if peak is None:
         return None, None
     out = os.path.join(work, "hyperfine.json")
-    done = subprocess.run(["hyperfine", "-N", "--warmup", "1", "--runs", str(runs), "--export-json", out,
+    done = subprocess.run(["hyperfine", "-N", "--warmup", "1", "--min-runs", str(runs), "--export-json", out,
                            subprocess.list2cmdline(cmd)],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     if done.returncode != 0:
@@ -68,6 +70,7 @@ def peers(path, encoding, full):
     if encoding == "ansi" and os.path.exists(FLOOR):
         # The floor's memory on huge pages, as its README asks.
         cmds["floor index"] = ([FLOOR, "index", path], {"GLIBC_TUNABLES": "glibc.malloc.hugetlb=1"})
+    # DuckDB counts fewer rows than we do: CSV readers skip blank lines, a report keeps them as rows.
     if encoding == "ansi" and HAVE_DUCKDB:
         cmds["duckdb read_csv"] = (["node", DUCKDB, path], None)
     cmds["pandas read_csv"] = ([PYTHON, "-c", PANDAS, path, PY_ENC[encoding]], None)

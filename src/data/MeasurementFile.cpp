@@ -1,10 +1,12 @@
 #include "MeasurementFile.h"
 
 #include "LoadError.h"
+#include "RunTasks.h"
 #include "Utf8Path.h"
 #include "Windows1252.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +73,46 @@ constexpr size_t CancelCheckBytes = size_t(8) << 20;
 
 } // namespace
 
-ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress) {
+#ifndef _WIN32 // the C runtime there has no positioned read: one thread reads it all in turn
+namespace {
+
+// Reads the pieces of [0, size) on several threads, so that copying the cached file and the first
+// touches of the buffer's pages share the cores. Returns where the file ended when it shrank while
+// it was read, else size.
+size_t ReadInParallel(int fd, const std::string& path, char* data, size_t size, unsigned threads,
+                      LoadProgress* progress) {
+    const size_t pieces = (size + CancelCheckBytes - 1) / CancelCheckBytes;
+    std::atomic<size_t> end{size};
+    std::atomic<bool> stop{false};
+    RunTasks(pieces, threads, stop, [&](size_t piece) {
+        ThrowIfCancelled(progress);
+        const size_t from = piece * CancelCheckBytes;
+        const size_t to = std::min(size, from + CancelCheckBytes);
+        size_t at = from;
+        while (at < to) {
+            const auto n = ::pread(fd, data + at, to - at, static_cast<off_t>(at));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw FileOpenError(path, errno);
+            }
+            if (n == 0) break;
+            at += static_cast<size_t>(n);
+        }
+        if (at < to) // the file is shorter now: keep the earliest end found
+            for (size_t seen = end.load(); at < seen && !end.compare_exchange_weak(seen, at);) {
+            }
+        if (progress) progress->bytesDone += LoadProgress::ReadShare(at - from);
+    });
+    return end;
+}
+
+// Files below this are read by one thread: a second one would cost more than it saves.
+constexpr size_t ParallelReadBytes = size_t(32) << 20;
+
+} // namespace
+#endif
+
+ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsigned threads) {
     const int fd = OpenForReading(path);
     if (fd < 0) throw FileOpenError(path, errno);
     FileDescriptor guard{fd};
@@ -82,10 +123,24 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress) {
     ByteBuffer buffer;
     size_t filled = 0;
     // The size is only a hint: the file may grow or shrink while it is read.
-    size_t wanted = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : ReadChunk;
-    if (progress) progress->bytesTotal = static_cast<uint64_t>(std::max<off_t>(st.st_size, 0));
+    const size_t statSize = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    size_t wanted = statSize ? statSize + 1 : ReadChunk;
+    if (progress) progress->bytesTotal = statSize;
     try {
         buffer.resize(wanted);
+#ifndef _WIN32
+        if (threads > 1 && S_ISREG(st.st_mode) && statSize >= ParallelReadBytes) {
+            filled = ReadInParallel(fd, path, buffer.data(), statSize, threads, progress);
+            // Shrunk: the end is found. Else the rest, if the file grew, is read in turn.
+            if (filled < statSize) {
+                buffer.resize(filled);
+                return buffer;
+            }
+            if (filled && ::lseek(fd, static_cast<off_t>(filled), SEEK_SET) < 0) throw FileOpenError(path, errno);
+        }
+#else
+        (void)threads;
+#endif
         for (;;) {
             ThrowIfCancelled(progress);
             if (filled == buffer.size())

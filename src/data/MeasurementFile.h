@@ -27,9 +27,10 @@ class ByteBuffer {
 };
 
 // Reads the whole file with plain reads (never a mapping, so a file that shrinks while it is
-// read cannot fault). Throws LoadError with the platform's message when it cannot. With progress,
-// publishes the size and the bytes read, and ends with LoadCancelled when asked to stop.
-ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress = nullptr);
+// read cannot fault), a big regular file on up to `threads` threads. Throws LoadError with the
+// platform's message when it cannot. With progress, publishes the size and the bytes read, and
+// ends with LoadCancelled when asked to stop.
+ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress = nullptr, unsigned threads = 1);
 
 TextEncoding DetectEncoding(std::string_view bytes);
 

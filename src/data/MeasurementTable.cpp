@@ -3,15 +3,14 @@
 #include "BoundaryScanner.h"
 #include "ElementTypes.h"
 #include "LoadError.h"
+#include "RunTasks.h"
 #include "SplitLine.h"
 #include "Windows1252.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <thread>
 
@@ -167,37 +166,6 @@ unsigned ThreadCount(const LoadOptions& options) {
     if (const char* forced = std::getenv("KIV_LOAD_THREADS"))
         if (const int n = std::atoi(forced); n > 0) return std::min(unsigned(n), MaxThreads);
     return std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
-}
-
-// Runs task(0) .. task(count - 1) on up to `threads` threads, the calling one included. The first
-// failure stops the tasks not yet started, tells the running ones through `stop`, and is rethrown
-// here once every thread has ended.
-template <typename Task> void RunTasks(size_t count, unsigned threads, std::atomic<bool>& stop, Task&& task) {
-    std::atomic<size_t> next{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        for (size_t i; !stop.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;) {
-            try {
-                task(i);
-            } catch (...) {
-                std::lock_guard lock(failureLock);
-                if (!failure) failure = std::current_exception();
-                stop = true;
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned t = 1; t < std::min<size_t>(threads, count); ++t)
-            helpers.emplace_back(work);
-    } catch (...) {
-        // No thread or no memory for one: fewer threads only make it slower.
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -447,7 +415,7 @@ void MeasurementTable::OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chun
 void MeasurementTable::LoadFromFile(const std::string& path, char separator, LoadProgress* progress,
                                     const LoadOptions& options) {
     ThrowIfCancelled(progress);
-    ByteBuffer bytes = ReadWholeFile(path, progress);
+    ByteBuffer bytes = ReadWholeFile(path, progress, ThreadCount(options));
     LoadFromBytes(std::move(bytes), separator, progress, options);
 }
 

@@ -48,6 +48,7 @@ class TestReader : public QObject {
     void lines();
     void utf16SingleByteFails();
     void readMissingFileNamesPathAndCause();
+    void readWholeFile_data();
     void readWholeFile();
     void splitLine_data();
     void splitLine();
@@ -151,18 +152,38 @@ void TestReader::readMissingFileNamesPathAndCause() {
     QVERIFY_THROWS_EXCEPTION(LoadError, ReadWholeFile(dir.path().toStdString()));
 }
 
+void TestReader::readWholeFile_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<unsigned>("threads");
+    // Big files are read in 8 MiB pieces on several threads; the last piece is a short one.
+    QTest::newRow("small, one thread") << 300000 << 1u;
+    QTest::newRow("small, three threads") << 300000 << 3u;
+    QTest::newRow("big, one thread") << 3300000 << 1u;
+    QTest::newRow("big, two threads") << 3300000 << 2u;
+    QTest::newRow("big, three threads") << 3300000 << 3u;
+}
+
 void TestReader::readWholeFile() {
+    QFETCH(int, lines);
+    QFETCH(unsigned, threads);
     QTemporaryDir dir;
     const QString path = dir.filePath("f.csv");
     QByteArray content;
-    for (int i = 0; i < 300000; ++i)
+    for (int i = 0; i < lines; ++i)
         content += "PT,P" + QByteArray::number(i) + "\r\n";
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
     f.close();
-    const ByteBuffer buffer = ReadWholeFile(path.toStdString());
+    LoadProgress progress;
+    const ByteBuffer buffer = ReadWholeFile(path.toStdString(), &progress, threads);
     QCOMPARE(QByteArray(buffer.data(), qsizetype(buffer.size())), content);
+    QCOMPARE(progress.bytesTotal.load(), uint64_t(content.size()));
+    QCOMPARE(progress.bytesDone.load(), LoadProgress::ReadShare(uint64_t(content.size())));
+
+    LoadProgress cancelled;
+    cancelled.RequestCancel();
+    QVERIFY_THROWS_EXCEPTION(LoadCancelled, ReadWholeFile(path.toStdString(), &cancelled, threads));
 }
 
 void TestReader::splitLine_data() {
