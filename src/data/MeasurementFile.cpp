@@ -176,9 +176,16 @@ TextEncoding DetectEncoding(std::string_view b) {
 
 namespace {
 
-// Reports are nearly all ASCII: eight bytes are checked and moved at once while no high bit is
-// set. The word is read before it is written, so moving it within the buffer is safe.
+// Reports are nearly all ASCII: sixteen or eight bytes are checked and moved at once while none
+// has its high bit set or is NUL. A block is read before it is written and the output never passes
+// the input, so moving it within the buffer is safe. The text ends at its first NUL, so decoding
+// stops there: only a NUL in the file decodes to NUL.
 constexpr uint64_t HighBits = 0x8080808080808080u;
+constexpr uint64_t LowBits = 0x0101010101010101u;
+
+bool HasZeroByte(uint64_t word) {
+    return ((word - LowBits) & ~word & HighBits) != 0;
+}
 
 size_t Utf8InPlace(char* data, size_t size, const LoadProgress* progress) {
     const std::string_view source(data, size);
@@ -189,12 +196,24 @@ size_t Utf8InPlace(char* data, size_t size, const LoadProgress* progress) {
             ThrowIfCancelled(progress);
             checkAt = pos + CancelCheckBytes;
         }
-        for (uint64_t word; pos + 8 <= std::min(size, checkAt); pos += 8, out += 8) {
+        const size_t fastEnd = std::min(size, checkAt);
+#if defined(__SSE2__)
+        for (; pos + 16 <= fastEnd; pos += 16, out += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+            if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(data + out), bytes);
+        }
+#endif
+        for (uint64_t word; pos + 8 <= fastEnd; pos += 8, out += 8) {
             std::memcpy(&word, data + pos, 8);
-            if (word & HighBits) break;
+            if ((word & HighBits) || HasZeroByte(word)) break;
             std::memcpy(data + out, &word, 8);
         }
-        if (pos < size) data[out++] = UnicodeToWindows1252(DecodeUtf8(source, pos));
+        if (pos >= size) break;
+        const char c = UnicodeToWindows1252(DecodeUtf8(source, pos));
+        if (c == '\0') break;
+        data[out++] = c;
     }
     return out;
 }
@@ -204,7 +223,7 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian, const LoadProgre
     const auto unitAt = [&](size_t i) -> char32_t {
         return littleEndian ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1];
     };
-    // Four ASCII units at once: every bit but the low seven of each unit clear.
+    // Four ASCII units at once: every bit but the low seven of each unit clear, and none zero.
     const uint64_t nonAscii = littleEndian ? 0xFF80FF80FF80FF80u : 0x80FF80FF80FF80FFu;
     const int lowByte = littleEndian ? 0 : 1;
     const size_t end = size - (size % 2); // an odd last byte is ignored
@@ -222,7 +241,9 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian, const LoadProgre
              pos += 16) {
             __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
             if (!littleEndian) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
+            const __m128i zero = _mm_setzero_si128();
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) != 0xFFFF ||
+                _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0)
                 break;
             _mm_storel_epi64(reinterpret_cast<__m128i*>(data + out), _mm_packus_epi16(units, units));
             out += 8;
@@ -233,6 +254,7 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian, const LoadProgre
             if (word & nonAscii) break;
             const char ascii[4] = {data[pos + lowByte], data[pos + 2 + lowByte], data[pos + 4 + lowByte],
                                    data[pos + 6 + lowByte]};
+            if (!ascii[0] || !ascii[1] || !ascii[2] || !ascii[3]) break;
             std::memcpy(data + out, ascii, 4);
             out += 4;
         }
@@ -245,10 +267,21 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian, const LoadProgre
                 unit = 0x10000;
             }
         }
-        data[out++] = UnicodeToWindows1252(unit);
+        const char c = UnicodeToWindows1252(unit);
+        if (c == '\0') break;
+        data[out++] = c;
         pos += 2;
     }
     return out;
+}
+
+size_t TextBeforeNul(const char* data, size_t size, const LoadProgress* progress) {
+    for (size_t from = 0; from < size; from += CancelCheckBytes) {
+        ThrowIfCancelled(progress);
+        if (const void* nul = std::memchr(data + from, 0, std::min(size - from, CancelCheckBytes)))
+            return static_cast<size_t>(static_cast<const char*>(nul) - data);
+    }
+    return size;
 }
 
 } // namespace
@@ -259,6 +292,7 @@ void DecodeToWindows1252(ByteBuffer& buffer, const LoadProgress* progress) {
     size_t length = size;
     switch (DetectEncoding(buffer.view())) {
     case TextEncoding::Ansi:
+        length = TextBeforeNul(data, size, progress);
         break;
     case TextEncoding::Utf8:
         length = Utf8InPlace(data, size, progress);
@@ -268,13 +302,6 @@ void DecodeToWindows1252(ByteBuffer& buffer, const LoadProgress* progress) {
         if (size == 3) throw NoUnicodeMappingError();
         length = Utf16InPlace(data, size, DetectEncoding(buffer.view()) == TextEncoding::Utf16LE, progress);
         break;
-    }
-    for (size_t from = 0; from < length; from += CancelCheckBytes) {
-        ThrowIfCancelled(progress);
-        if (const void* nul = std::memchr(data + from, 0, std::min(length - from, CancelCheckBytes))) {
-            length = static_cast<size_t>(static_cast<const char*>(nul) - data);
-            break;
-        }
     }
     buffer.resize(length);
 }
