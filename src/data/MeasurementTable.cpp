@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <thread>
@@ -347,14 +348,12 @@ namespace {
 
 // Copies an array behind others in slices, giving each copied slice back at once, so the copy
 // never holds the chunk's memory and the table's at the same time.
-template <typename T, typename Convert>
-void CopyReleasing(T* to, LargeArray<T>& from, Convert convert, const LoadProgress* progress) {
+template <typename T> void CopyReleasing(T* to, LargeArray<T>& from, const LoadProgress* progress) {
     constexpr size_t Slice = SliceBytes / sizeof(T);
     for (size_t at = 0; at < from.size(); at += Slice) {
         ThrowIfCancelled(progress);
         const size_t n = std::min(Slice, from.size() - at);
-        for (size_t i = 0; i < n; ++i)
-            to[at + i] = convert(from[at + i]);
+        std::memcpy(to + at, from.data() + at, n * sizeof(T));
         ReleaseLarge(from.data() + at, n * sizeof(T));
     }
     from = LargeArray<T>();
@@ -381,10 +380,9 @@ void MeasurementTable::Append(Rows& rows, Chunk& chunk, size_t firstRow, size_t 
     }
     from.cellOffset = {};
     from.groupCellStart = {};
-    const auto same = [](auto v) { return v; };
-    CopyReleasing(rows.lineStart.data() + firstRow, from.lineStart, same, progress);
-    CopyReleasing(rows.typeCode.data() + firstRow, from.typeCode, same, progress);
-    CopyReleasing(rows.cells.data() + firstCell, from.cells, same, progress);
+    CopyReleasing(rows.lineStart.data() + firstRow, from.lineStart, progress);
+    CopyReleasing(rows.typeCode.data() + firstRow, from.typeCode, progress);
+    CopyReleasing(rows.cells.data() + firstCell, from.cells, progress);
 }
 
 // A TXT line announces how many lines follow in its text block; they are text records whatever
