@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Generates reports and times kivviewer-cli against the peers in one run with hyperfine; prints
-# medians, ratios and peak memory. Usage: bench/run.sh [LINES=1000000] [BIG_LINES=10000000] [MIN_RUNS=3]
+# Generates reports and times kivviewer-cli against the peers in one run; prints medians, ratios
+# and peak memory. Usage: bench/run.sh [LINES=1000000] [BIG_LINES=10000000] [ROUNDS=15]
+# ROUNDS: runs of each command the ratios compare, interleaved (bench/load/compare.py says why);
+# the slow peers run at least three times with hyperfine.
 # The floor program is taken from KIV_FLOOR_DIR (default ../shared/floor); DuckDB's Node package is
 # installed once into build/bench-peers. A peer that cannot be had is skipped with a note.
 set -euo pipefail
@@ -26,4 +28,4 @@ if [[ ! -d $peers/node_modules/@duckdb/node-api ]]; then
   fi
 fi
 cp bench/load/duckdb_load.mjs "$peers/"
-exec python3 bench/load/compare.py "${1:-1000000}" "${2:-10000000}" "${3:-3}"
+exec python3 bench/load/compare.py "${1:-1000000}" "${2:-10000000}" "${3:-15}"

@@ -1,10 +1,17 @@
-"""Times loading a generated report with kivviewer-cli and with the peers, in one run."""
+"""Times loading a generated report with kivviewer-cli and with the peers, in one run.
+
+The ratios against targets compare commands of a few hundred ms on a machine whose speed drifts
+by tens of percent from minute to minute (shared cores, memory handed back to a host). Those
+commands therefore run interleaved, one of each per round in turns, so every median covers the
+same minutes; the peers many times slower run after them with hyperfine."""
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 lines, big_lines, runs = (int(a) for a in sys.argv[1:4])
 root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -28,16 +35,37 @@ def peak_mb(cmd, env):
     return usage.ru_maxrss / 1024 if status == 0 else None
 
 
+def interleaved(commands):
+    """name -> (median wall time (s), peak RSS (MB)) over `runs` rounds after one warm-up round;
+    a command that fails is left out."""
+    names = list(commands)
+    times = {name: [] for name in names}
+    peaks = {name: 0.0 for name in names}
+    failed = set()
+    for round_ in range(runs + 1):
+        turn = round_ % len(names)
+        for name in names[turn:] + names[:turn]:
+            cmd, extra_env = commands[name]
+            start = time.perf_counter()
+            proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    env=dict(os.environ, **(extra_env or {})))
+            _, status, usage = os.wait4(proc.pid, 0)
+            if status != 0:
+                failed.add(name)
+            if round_:
+                times[name].append(time.perf_counter() - start)
+            peaks[name] = max(peaks[name], usage.ru_maxrss / 1024)
+    return {name: (statistics.median(times[name]), peaks[name]) for name in names if name not in failed}
+
+
 def measure(cmd, extra_env=None):
-    """Median wall time (s) with hyperfine, and peak RSS (MB). A command runs at least `runs` times
-    and, when it is fast, as often as fits in hyperfine's three seconds: on a shared machine the
-    median of a few runs of a 100 ms load moves by tens of ms."""
+    """Median wall time (s) with hyperfine over at least three runs, and peak RSS (MB)."""
     env = dict(os.environ, **(extra_env or {}))
     peak = peak_mb(cmd, env)
     if peak is None:
         return None, None
     out = os.path.join(work, "hyperfine.json")
-    done = subprocess.run(["hyperfine", "-N", "--warmup", "1", "--min-runs", str(runs), "--export-json", out,
+    done = subprocess.run(["hyperfine", "-N", "--warmup", "1", "--min-runs", "3", "--export-json", out,
                            subprocess.list2cmdline(cmd)],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     if done.returncode != 0:
@@ -59,17 +87,26 @@ DUCKDB = os.path.join(peers_dir, "duckdb_load.mjs")
 HAVE_DUCKDB = os.path.isdir(os.path.join(peers_dir, "node_modules", "@duckdb", "node-api")) and shutil.which("node")
 
 
-def peers(path, encoding, full):
-    """Name -> (command, extra environment)."""
-    cmds = {"kivviewer-cli stats": ([cli, "stats", path], None)}
-    if encoding == "ansi":
-        cmds["kivviewer-cli stats, 1 thread"] = ([cli, "stats", path], {"KIV_LOAD_THREADS": "1"})
-    if not full:
-        return cmds
-    cmds["wc -l"] = (["wc", "-l", path], None)
-    if encoding == "ansi" and os.path.exists(FLOOR):
-        # The floor's memory on huge pages, as its README asks.
-        cmds["floor index"] = ([FLOOR, "index", path], {"GLIBC_TUNABLES": "glibc.malloc.hugetlb=1"})
+def compared(files):
+    """(count, encoding, name) -> (command, extra environment): the commands the ratios compare."""
+    cmds = {}
+    for (count, encoding), path in files.items():
+        cmds[(count, encoding, "kivviewer-cli stats")] = ([cli, "stats", path], None)
+        if encoding == "ansi":
+            cmds[(count, encoding, "kivviewer-cli stats, 1 thread")] = ([cli, "stats", path],
+                                                                        {"KIV_LOAD_THREADS": "1"})
+        if count == lines:
+            cmds[(count, encoding, "wc -l")] = (["wc", "-l", path], None)
+        if count == lines and encoding == "ansi" and os.path.exists(FLOOR):
+            # The floor's memory on huge pages, as its README asks.
+            cmds[(count, encoding, "floor index")] = ([FLOOR, "index", path],
+                                                      {"GLIBC_TUNABLES": "glibc.malloc.hugetlb=1"})
+    return cmds
+
+
+def slow_peers(path, encoding):
+    """Name -> (command, extra environment): peers many times slower than the load."""
+    cmds = {}
     # DuckDB counts fewer rows than we do: CSV readers skip blank lines, a report keeps them as rows.
     if encoding == "ansi" and HAVE_DUCKDB:
         cmds["duckdb read_csv"] = (["node", DUCKDB, path], None)
@@ -87,19 +124,23 @@ if not HAVE_DUCKDB:
 load = os.popen("uptime").read().strip()
 print(f"load before: {load}")
 
-results = {}
-files = [(lines, "ansi", True), (lines, "utf8", True), (lines, "utf16", True), (big_lines, "ansi", False)]
-for count, encoding, full in files:
-    path = generate(count, encoding)
-    size_mb = os.path.getsize(path) / 1e6
-    print(f"\n{count} lines, {encoding}, {size_mb:.1f} MB")
-    for name, (cmd, env) in peers(path, encoding, full).items():
+files = {(count, encoding): generate(count, encoding)
+         for count, encoding in [(lines, "ansi"), (lines, "utf8"), (lines, "utf16"), (big_lines, "ansi")]}
+fast = compared(files)
+results = {key: (t, peak, os.path.getsize(files[key[:2]]) / 1e6) for key, (t, peak) in interleaved(fast).items()}
+for (count, encoding), path in files.items():
+    print(f"\n{count} lines, {encoding}, {os.path.getsize(path) / 1e6:.1f} MB")
+    slow = slow_peers(path, encoding) if count == lines else {}
+    for name, (cmd, env) in slow.items():
         t, peak = measure(cmd, env)
-        results[(count, encoding, name)] = (t, peak, size_mb)
-        if t is None:
-            print(f"  {name:32s} failed")
-        else:
+        if t is not None:
+            results[(count, encoding, name)] = (t, peak, os.path.getsize(path) / 1e6)
+    for name in [n for c, e, n in fast if (c, e) == (count, encoding)] + list(slow):
+        if (count, encoding, name) in results:
+            t, peak, _ = results[(count, encoding, name)]
             print(f"  {name:32s} {t*1000:9.1f} ms   peak {peak:8.1f} MB")
+        else:
+            print(f"  {name:32s} failed")
     os.remove(path)
 
 

@@ -136,7 +136,8 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsign
                 buffer.resize(filled);
                 return buffer;
             }
-            if (filled && ::lseek(fd, static_cast<off_t>(filled), SEEK_SET) < 0) throw FileOpenError(path, errno);
+            if (filled && ::lseek(fd, static_cast<off_t>(filled), SEEK_SET) < 0)
+                throw FileOpenError(path, errno);
         }
 #else
         (void)threads;

@@ -134,7 +134,8 @@ void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField
         texts[size_t(k)] = {rows.text.data() + start, length};
         pos = start + length;
     }
-    if (rows.typeCode[row_] < OtherType) texts[MeasurementTable::TypeField] = KeywordTypes[rows.typeCode[row_]];
+    if (rows.typeCode[row_] < OtherType)
+        texts[MeasurementTable::TypeField] = KeywordTypes[rows.typeCode[row_]];
 }
 
 std::string_view RowView::Span() const {

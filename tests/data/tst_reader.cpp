@@ -110,11 +110,10 @@ void TestReader::lines_data() {
         << Utf16(QString("a") + QChar(0xD800) + "b", true) << QStringList{"a?b"};
     // Long ASCII runs are decoded in blocks of 16 and 8 bytes; a NUL inside a block ends the text,
     // and the line break after it shows when it does not.
-    QTest::newRow("utf-8 nul in a sixteen-byte block")
-        << QByteArray("\xEF\xBB\xBF"
-                      "0123456789abcdefghij\0xyz\nPT,P1,P2,",
-                      37)
-        << QStringList{"0123456789abcdefghij"};
+    QTest::newRow("utf-8 nul in a sixteen-byte block") << QByteArray("\xEF\xBB\xBF"
+                                                                     "0123456789abcdefghij\0xyz\nPT,P1,P2,",
+                                                                     37)
+                                                       << QStringList{"0123456789abcdefghij"};
     QTest::newRow("utf-8 nul in an eight-byte block") << QByteArray("\xEF\xBB\xBF"
                                                                     "abcdef\0h\njklmno",
                                                                     18)
@@ -123,8 +122,8 @@ void TestReader::lines_data() {
         << Utf16(QString("0123456789") + QChar(0) + "xyz\nPT,P1,P2,P3", true) << QStringList{"0123456789"};
     QTest::newRow("utf-16 be nul in a sixteen-byte block")
         << Utf16(QString("0123456789") + QChar(0) + "xyz\nPT,P1,P2,P3", false) << QStringList{"0123456789"};
-    QTest::newRow("utf-16 nul in a four-unit block") << Utf16(QString("ab") + QChar(0) + "c\nd", true)
-                                                     << QStringList{"ab"};
+    QTest::newRow("utf-16 nul in a four-unit block")
+        << Utf16(QString("ab") + QChar(0) + "c\nd", true) << QStringList{"ab"};
     QTest::newRow("utf-16 unit with a zero byte is no nul")
         << Utf16(QString("0123456789abcdefghij") + QChar(0x0100) + QChar(0x4100) + "x", false)
         << QStringList{"0123456789abcdefghij??x"};
