@@ -157,6 +157,9 @@ struct MeasurementTable::Chunk {
 
 namespace {
 
+// A later chunk's arrays are copied into the table in this many parts, so that even two chunks
+// keep two threads busy (Append).
+constexpr size_t AppendParts = 4;
 // Slices of the text split between looks at the cancel request and reports of progress.
 constexpr size_t SliceBytes = size_t(1) << 20;
 // Below this a chunk's thread costs more than it saves.
@@ -333,9 +336,12 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
     rows.cellOffset.resize_for_overwrite(rowTotal);
     rows.typeCode.resize_for_overwrite(rowTotal);
     rows.cells.resize_for_overwrite(cellTotal);
-    RunTasks(chunks.size() - 1, threads, stop, [&](size_t c) {
-        Append(rows, chunks[c + 1], firstRow[c + 1], firstCell[c + 1], groupStart[c + 1], progress);
+    RunTasks((chunks.size() - 1) * AppendParts, threads, stop, [&](size_t task) {
+        const size_t c = 1 + task / AppendParts;
+        Append(rows, chunks[c], task % AppendParts, firstRow[c], firstCell[c], groupStart[c], progress);
     });
+    for (size_t c = 1; c < chunks.size(); ++c)
+        chunks[c].rows = Rows();
     OpenTextBlocks(rows, chunks, firstRow, progress);
     rows.lineStart.shrink_to_fit();
     rows.groupCellStart.shrink_to_fit();
@@ -347,43 +353,53 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
 
 namespace {
 
-// Copies an array behind others in slices, giving each copied slice back at once, so the copy
-// never holds the chunk's memory and the table's at the same time.
-template <typename T> void CopyReleasing(T* to, LargeArray<T>& from, const LoadProgress* progress) {
+// Copies [begin, end) of an array behind others in slices, giving each copied slice back at once,
+// so the copy never holds the chunk's memory and the table's at the same time.
+template <typename T>
+void CopyReleasing(T* to, LargeArray<T>& from, size_t begin, size_t end, const LoadProgress* progress) {
     constexpr size_t Slice = SliceBytes / sizeof(T);
-    for (size_t at = 0; at < from.size(); at += Slice) {
+    for (size_t at = begin; at < end; at += Slice) {
         ThrowIfCancelled(progress);
-        const size_t n = std::min(Slice, from.size() - at);
+        const size_t n = std::min(Slice, end - at);
         std::memcpy(to + at, from.data() + at, n * sizeof(T));
         ReleaseLarge(from.data() + at, n * sizeof(T));
     }
-    from = LargeArray<T>();
 }
 
 } // namespace
 
-void MeasurementTable::Append(Rows& rows, Chunk& chunk, size_t firstRow, size_t firstCell,
+void MeasurementTable::Append(Rows& rows, Chunk& chunk, size_t part, size_t firstRow, size_t firstCell,
                               uint64_t groupStart, const LoadProgress* progress) {
     Rows& from = chunk.rows;
-    // Where each row's cells begin, from the start of its group in the table.
-    constexpr size_t Slice = SliceBytes / sizeof(uint16_t);
-    for (size_t at = 0; at < from.size(); at += Slice) {
-        ThrowIfCancelled(progress);
-        const size_t n = std::min(Slice, from.size() - at);
-        for (size_t i = at; i < at + n; ++i) {
-            const size_t row = firstRow + i;
-            const uint64_t cellStart = firstCell + from.CellStart(i);
-            if (row % Rows::RowsPerGroup == 0)
-                groupStart = rows.groupCellStart[row / Rows::RowsPerGroup] = cellStart;
-            rows.cellOffset[row] = static_cast<uint16_t>(cellStart - groupStart);
-        }
-        ReleaseLarge(from.cellOffset.data() + at, n * sizeof(uint16_t));
+    switch (part) {
+    case 0: // the cells, most of the bytes, in two halves
+    case 1: {
+        const size_t half = from.cells.size() / 2;
+        CopyReleasing(rows.cells.data() + firstCell, from.cells, part ? half : 0,
+                      part ? from.cells.size() : half, progress);
+        break;
     }
-    from.cellOffset = {};
-    from.groupCellStart = {};
-    CopyReleasing(rows.lineStart.data() + firstRow, from.lineStart, progress);
-    CopyReleasing(rows.typeCode.data() + firstRow, from.typeCode, progress);
-    CopyReleasing(rows.cells.data() + firstCell, from.cells, progress);
+    case 2:
+        CopyReleasing(rows.lineStart.data() + firstRow, from.lineStart, 0, from.lineStart.size(), progress);
+        break;
+    default: {
+        // Where each row's cells begin, from the start of its group in the table.
+        constexpr size_t Slice = SliceBytes / sizeof(uint16_t);
+        for (size_t at = 0; at < from.size(); at += Slice) {
+            ThrowIfCancelled(progress);
+            const size_t n = std::min(Slice, from.size() - at);
+            for (size_t i = at; i < at + n; ++i) {
+                const size_t row = firstRow + i;
+                const uint64_t cellStart = firstCell + from.CellStart(i);
+                if (row % Rows::RowsPerGroup == 0)
+                    groupStart = rows.groupCellStart[row / Rows::RowsPerGroup] = cellStart;
+                rows.cellOffset[row] = static_cast<uint16_t>(cellStart - groupStart);
+            }
+            ReleaseLarge(from.cellOffset.data() + at, n * sizeof(uint16_t));
+        }
+        CopyReleasing(rows.typeCode.data() + firstRow, from.typeCode, 0, from.typeCode.size(), progress);
+    }
+    }
 }
 
 // A TXT line announces how many lines follow in its text block; they are text records whatever

@@ -130,8 +130,9 @@ class MeasurementTable {
     class RowBuilder;
     struct Chunk;
     static Rows Build(ByteBuffer text, char separator, LoadProgress* progress, const LoadOptions& options);
-    static void Append(Rows& rows, Chunk& chunk, size_t firstRow, size_t firstCell, uint64_t groupStart,
-                       const LoadProgress* progress);
+    // Copies one part (0 .. 3) of a later chunk's arrays into the table.
+    static void Append(Rows& rows, Chunk& chunk, size_t part, size_t firstRow, size_t firstCell,
+                       uint64_t groupStart, const LoadProgress* progress);
     static void OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chunks,
                                const std::vector<size_t>& firstRow, const LoadProgress* progress);
     // The rows the filter shows, built aside so that a failure leaves the table as it was.
