@@ -341,7 +341,7 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
         Append(rows, chunks[c], task % AppendParts, firstRow[c], firstCell[c], groupStart[c], progress);
     });
     for (size_t c = 1; c < chunks.size(); ++c)
-        chunks[c].rows = Rows();
+        chunks[c].rows.cells = {}; // shared by two parts; the others gave theirs back
     OpenTextBlocks(rows, chunks, firstRow, progress);
     rows.lineStart.shrink_to_fit();
     rows.groupCellStart.shrink_to_fit();
@@ -381,13 +381,16 @@ void MeasurementTable::Append(Rows& rows, Chunk& chunk, size_t part, size_t firs
     }
     case 2:
         CopyReleasing(rows.lineStart.data() + firstRow, from.lineStart, 0, from.lineStart.size(), progress);
+        from.lineStart = {};
         break;
     default: {
-        // Where each row's cells begin, from the start of its group in the table.
+        // Where each row's cells begin, from the start of its group in the table. Rows are counted
+        // by this part's own array: lineStart, which size() reads, goes with another part.
         constexpr size_t Slice = SliceBytes / sizeof(uint16_t);
-        for (size_t at = 0; at < from.size(); at += Slice) {
+        const size_t rowCount = from.cellOffset.size();
+        for (size_t at = 0; at < rowCount; at += Slice) {
             ThrowIfCancelled(progress);
-            const size_t n = std::min(Slice, from.size() - at);
+            const size_t n = std::min(Slice, rowCount - at);
             for (size_t i = at; i < at + n; ++i) {
                 const size_t row = firstRow + i;
                 const uint64_t cellStart = firstCell + from.CellStart(i);
@@ -398,6 +401,9 @@ void MeasurementTable::Append(Rows& rows, Chunk& chunk, size_t part, size_t firs
             ReleaseLarge(from.cellOffset.data() + at, n * sizeof(uint16_t));
         }
         CopyReleasing(rows.typeCode.data() + firstRow, from.typeCode, 0, from.typeCode.size(), progress);
+        from.cellOffset = {};
+        from.groupCellStart = {};
+        from.typeCode = {};
     }
     }
 }
