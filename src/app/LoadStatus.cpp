@@ -62,6 +62,9 @@ QString LoadStatus::ProgressText() const {
     const uint64_t done = progress_->bytesDone.load(std::memory_order_relaxed);
     const uint64_t rows = progress_->rows.load(std::memory_order_relaxed);
     const int permille = total ? int(std::min<uint64_t>(done, total) * 1000 / total) : 0;
+    // Rows are counted only once the text is split: until then "0 rows" would look stuck.
+    if (rows == 0 && done <= kiv::LoadProgress::ReadShare(total))
+        return QStringLiteral("%1 % · reading").arg(permille / 10);
     return QStringLiteral("%1 % · %2 rows")
         .arg(permille / 10)
         .arg(QLocale(QLocale::English).toString(qulonglong(rows)));

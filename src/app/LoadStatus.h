@@ -27,7 +27,7 @@ class LoadStatus : public QWidget {
     // A note for the user; an empty text clears it. Hidden while a load's progress shows.
     void ShowNote(const QString& text);
     QString Note() const;
-    // The progress as shown: "37 % · 1,204,551 rows".
+    // The progress as shown: "37 % · 1,204,551 rows", or "12 % · reading" before the first row.
     QString ProgressText() const;
 
     QProgressBar* Bar = nullptr;

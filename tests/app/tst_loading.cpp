@@ -116,6 +116,32 @@ class TestLoading : public QObject {
         QVERIFY(dir_->isValid());
     }
 
+    void progressTextNamesWhatIsDone_data() {
+        QTest::addColumn<quint64>("total");
+        QTest::addColumn<quint64>("done");
+        QTest::addColumn<quint64>("rows");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing yet") << quint64(1000) << quint64(0) << quint64(0) << "0 % · reading";
+        QTest::newRow("reading") << quint64(1000) << quint64(120) << quint64(0) << "12 % · reading";
+        QTest::newRow("read, not split") << quint64(1000) << quint64(250) << quint64(0) << "25 % · reading";
+        QTest::newRow("splitting") << quint64(1000) << quint64(600) << quint64(1204551)
+                                   << "60 % · 1,204,551 rows";
+        QTest::newRow("no rows at all") << quint64(1000) << quint64(1000) << quint64(0) << "100 % · 0 rows";
+    }
+    void progressTextNamesWhatIsDone() {
+        QFETCH(quint64, total);
+        QFETCH(quint64, done);
+        QFETCH(quint64, rows);
+        QFETCH(QString, text);
+        auto progress = std::make_shared<kiv::LoadProgress>();
+        progress->bytesTotal = total;
+        progress->bytesDone = done;
+        progress->rows = rows;
+        LoadStatus status;
+        status.Follow(progress);
+        QCOMPARE(status.ProgressText(), text);
+    }
+
     void cancelLeavesEverythingAsItWas_data() {
         QTest::addColumn<QString>("point");
         QTest::addColumn<bool>("byButton");
