@@ -106,7 +106,8 @@ size_t ReadInParallel(int fd, const std::string& path, char* data, size_t size, 
     return end;
 }
 
-// Files below this are read by one thread: a second one would cost more than it saves.
+// Smaller files are read by one thread: their read takes a few ms, and a second thread has little
+// to save there.
 constexpr size_t ParallelReadBytes = size_t(32) << 20;
 
 } // namespace
