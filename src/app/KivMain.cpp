@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "DrawOpCanvas.h"
+#include "ExportCommands.h"
 #include "FileDropOpener.h"
 #include "FileWatch.h"
 #include "HandlerEdge.h"
@@ -64,6 +65,7 @@ TKivMainForm::TKivMainForm(Options options) : options_(std::move(options)) {
 
 TKivMainForm::~TKivMainForm() {
     if (qApp) qApp->removeEventFilter(this);
+    delete Exports; // before Cds goes: a running export reads it
 }
 
 void TKivMainForm::CreateComponents() {
