@@ -113,7 +113,8 @@ void GridPages::PaintPage(QPainter& painter, size_t index) {
     facts.leftCol = columns.empty() ? 0 : fields[columns.front()];
     facts.clientWidth = area.width();
 
-    int top = HeaderHeight;
+    const int titlesTop = HeaderHeight;
+    int top = titlesTop;
     if (source_.titles) {
         for (size_t i = 0; i < columns.size(); ++i) {
             const QRect cell(lefts[i], top, context_.grid.columnWidths[size_t(fields[columns[i]])], RowHeight);
@@ -132,7 +133,7 @@ void GridPages::PaintPage(QPainter& painter, size_t index) {
         painter.drawLine(0, y, right - 1, y);
     for (size_t i = 0; i < columns.size(); ++i) {
         const int x = lefts[i] + context_.grid.columnWidths[size_t(fields[columns[i]])];
-        painter.drawLine(x, top, x, bottom - 1);
+        painter.drawLine(x, titlesTop, x, bottom - 1);
     }
     for (size_t r = 0; r < rows_.size(); ++r) {
         const int y = top + int(r) * (RowHeight + LineWidth);

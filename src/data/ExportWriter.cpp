@@ -1,5 +1,6 @@
 #include "ExportWriter.h"
 
+#include "RunTasks.h"
 #include "Utf8Path.h"
 #include "Windows1252.h"
 
@@ -7,12 +8,12 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <thread>
 
 namespace kiv {
 namespace {
 
-constexpr size_t PieceBytes = size_t(1) << 20;
-constexpr size_t ProgressEvery = 4096; // rows between progress updates and cancel checks
+constexpr size_t BlockRows = 8192; // rows one thread turns into text at a time, about a megabyte
 
 bool IsAscii(std::string_view text) {
     for (const char c : text)
@@ -85,58 +86,77 @@ void CheckExportTarget(const std::string& targetUtf8, const std::string& shownRe
         throw ExportRefused("Der angezeigte Bericht " + targetUtf8 + " kann nicht durch den Export ersetzt werden.");
 }
 
-void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const ExportColumns& columns,
-                    const DelimitedFormat& format, const std::function<void(std::string_view)>& out,
-                    ExportProgress* progress) {
-    const Delimited delimiter = format.delimiter;
-    const char separator = static_cast<char>(delimiter);
-    const std::string_view lineEnd = format.LineEnd();
-    std::string piece;
-    piece.reserve(PieceBytes + 64 * 1024);
-    if (format.byteOrderMark && delimiter == Delimited::Commas) piece += "\xEF\xBB\xBF";
-    if (format.titles) {
-        for (size_t c = 0; c < columns.fields.size(); ++c) {
-            if (c != 0) piece += separator;
-            AppendField(piece, MeasurementTable::FieldDefs[size_t(columns.fields[c])].name, delimiter);
-        }
-        piece += lineEnd;
-    }
-    if (progress) progress->rowsTotal = rows.Count(table);
+namespace {
 
+// The rows' lines, appended to out.
+void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows, const ExportColumns& columns,
+                 Delimited delimiter, std::string_view lineEnd, std::string& out) {
+    const char separator = static_cast<char>(delimiter);
     std::array<std::string_view, MeasurementTable::LastTextField + 1> texts{};
     std::string utf8;
     char rowNo[16];
-    size_t done = 0;
-    rows.ForEach(table, [&](size_t row) {
+    for (const size_t row : rows) {
         const RowView view = table.Row(row);
         view.Texts(texts);
         const auto end = std::to_chars(rowNo, rowNo + sizeof rowNo, view.RowNo()).ptr;
         texts[MeasurementTable::RowNoField] = {rowNo, size_t(end - rowNo)};
         for (size_t c = 0; c < columns.fields.size(); ++c) {
-            if (c != 0) piece += separator;
+            if (c != 0) out += separator;
             const std::string_view value = texts[size_t(columns.fields[c])];
             if (IsAscii(value)) {
-                AppendField(piece, value, delimiter);
+                AppendField(out, value, delimiter);
             } else {
                 utf8.clear();
                 AppendWindows1252AsUtf8(utf8, value);
-                AppendField(piece, utf8, delimiter);
+                AppendField(out, utf8, delimiter);
             }
         }
-        piece += lineEnd;
-        if (piece.size() >= PieceBytes) {
-            out(piece);
-            piece.clear();
+        out += lineEnd;
+    }
+}
+
+} // namespace
+
+void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const ExportColumns& columns,
+                    const DelimitedFormat& format, const std::function<void(std::string_view)>& out,
+                    ExportProgress* progress) {
+    const Delimited delimiter = format.delimiter;
+    std::string head;
+    if (format.byteOrderMark && delimiter == Delimited::Commas) head += "\xEF\xBB\xBF";
+    if (format.titles) {
+        for (size_t c = 0; c < columns.fields.size(); ++c) {
+            if (c != 0) head += static_cast<char>(delimiter);
+            AppendField(head, MeasurementTable::FieldDefs[size_t(columns.fields[c])].name, delimiter);
         }
-        if (++done % ProgressEvery == 0 && progress) {
-            progress->rowsDone = done;
-            if (progress->CancelRequested()) throw ExportCancelled();
+        head += format.LineEnd();
+    }
+    out(head);
+
+    // Blocks of rows are turned into text on several threads a wave at a time and written in
+    // order, so memory stays at one wave however many rows there are.
+    const size_t total = rows.Count(table);
+    if (progress) progress->rowsTotal = total;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const size_t waveBlocks = size_t(threads) * 2;
+    std::vector<std::string> pieces(waveBlocks);
+    std::vector<std::vector<size_t>> blockRows(waveBlocks);
+    for (size_t done = 0; done < total;) {
+        if (progress && progress->CancelRequested()) throw ExportCancelled();
+        size_t blocks = 0;
+        for (size_t first = done; blocks < waveBlocks && first < total; ++blocks, first += BlockRows)
+            rows.Slice(table, first, BlockRows, blockRows[blocks]);
+        std::atomic<bool> stop{false};
+        RunTasks(blocks, threads, stop, [&](size_t b) {
+            pieces[b].clear();
+            AppendLines(table, blockRows[b], columns, delimiter, format.LineEnd(), pieces[b]);
+        });
+        for (size_t b = 0; b < blocks; ++b) {
+            out(pieces[b]);
+            done += blockRows[b].size();
         }
-        return true;
-    });
+        if (progress) progress->rowsDone = done;
+    }
     if (progress && progress->CancelRequested()) throw ExportCancelled();
-    out(piece);
-    if (progress) progress->rowsDone = done;
 }
 
 void ExportDelimited(const MeasurementTable& table, const ExportRows& rows, const ExportColumns& columns,
