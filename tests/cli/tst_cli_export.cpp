@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,7 @@ class TestCliExport : public QObject {
     void written();
     void refusedAndFailed_data();
     void refusedAndFailed();
+    void pdf();
 };
 
 void TestCliExport::written_data() {
@@ -98,6 +100,28 @@ void TestCliExport::refusedAndFailed() {
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(Contents(report), Report);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"r.csv"});
+}
+
+// kivviewer-cli hands PDF to kivviewer-cli-qt: the same rules, the same exit codes.
+void TestCliExport::pdf() {
+    QTemporaryDir dir;
+    const QString report = Write(dir, "r.csv", Report);
+    const QString target = dir.filePath("out.pdf");
+    const CliResult r = RunCli({"export", report, "--format", "pdf", "--filter", "PT", "--out", target});
+    QCOMPARE(r.exitCode, 0);
+    QProcess text;
+    text.start("pdftotext", {"-layout", target, "-"});
+    QVERIFY(text.waitForFinished(60000));
+    const QString first = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(first.contains("r.csv") && first.contains("Filter: PT") && first.contains("Page 1 of 3"), qPrintable(first));
+    QVERIFY2(first.contains("P1") && !first.contains("K\"7"), qPrintable(first));
+
+    const CliResult full = RunCli({"export", report, "--format", "pdf", "--out", "/dev/full"});
+    QCOMPARE(full.exitCode, 1);
+    QVERIFY2(full.err.contains("Datei /dev/full kann nicht geschrieben werden."), full.err.constData());
+    const CliResult refused = RunCli({"export", report, "--format", "pdf", "--out", report});
+    QCOMPARE(refused.exitCode, 2);
+    QCOMPARE(Contents(report), Report);
 }
 
 QTEST_GUILESS_MAIN(TestCliExport)
