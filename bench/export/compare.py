@@ -31,14 +31,19 @@ def generate(count):
     return path
 
 
+cpu_of = {}
+
+
 def run(cmd):
-    """(wall seconds, peak RSS MB, stdout) of one run; raises when it fails."""
+    """(wall seconds, peak RSS MB, stdout) of one run; raises when it fails. Its CPU seconds (user
+    and system, all threads) go to cpu_of[tuple(cmd)]: on a busy machine wall time waits for a CPU."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     out = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     if status != 0:
         raise RuntimeError(f"{cmd[0]} failed")
+    cpu_of.setdefault(tuple(cmd), []).append(usage.ru_utime + usage.ru_stime)
     return time.perf_counter() - start, usage.ru_maxrss / 1024, out
 
 
@@ -68,6 +73,9 @@ print(f"\n{lines} lines, {os.path.getsize(report) / 1e6:.1f} MB; CSV written {os
 print(f"  kivviewer-cli load            {load * 1000:8.1f} ms   peak {peaks['load (stats)']:7.1f} MB")
 print(f"  kivviewer-cli export (less load) {export * 1000:5.1f} ms   peak {peaks['load + export csv']:7.1f} MB")
 print(f"  export / load                 {export / load:8.2f}   (target <= 1.0)")
+load_cpu = statistics.median(cpu_of[tuple(commands["load (stats)"])])
+export_cpu = statistics.median(cpu_of[tuple(commands["load + export csv"])]) - load_cpu
+print(f"  CPU seconds: load {load_cpu:.3f}, export less load {export_cpu:.3f}, ratio {export_cpu / load_cpu:.2f}")
 
 peer_ms = {}
 duck = os.path.join(peers_dir, "duckdb_copy.mjs")
