@@ -100,6 +100,7 @@ wait
 for n in "${!commands[@]}"; do # a name beyond ASCII goes through wine's own command line
   [[ ${commands[$n]} == *Prüf* ]] || continue
   IFS='|' read -r -a args <<< "${commands[$n]}"
+  for i in "${!args[@]}"; do [[ ${args[$i]} == @export ]] && args[$i]="..\\compare\\windows\\$n.file"; done
   (cd "$cases" && set +e && LC_ALL=C.UTF-8 wine "$root/build-windows/bin/kivviewer-cli.exe" "${args[@]}" \
      > "$root/$out/windows/$n.out" 2> "$root/$out/windows/$n.err"; echo $? > "$root/$out/windows/$n.rc")
 done
