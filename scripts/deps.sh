@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libbenchmark-dev
           fonts-wine locales xvfb xauth
           help2man desktop-file-utils appstream man-db # manual pages; the install tests' validators
+          poppler-utils # the export tests read PDF pages back (pdfinfo, pdftotext)
           "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt-free kivviewer-cli for 64-bit Windows (build-windows/bin/kivviewer-cli.exe),
 # runs it under wine on every fixture and on the reader's generated cases, and compares dump, stats
-# and paint output, error output and exit code, byte for byte, with the Linux build's
+# and paint output, the files export writes, error output and exit code, byte for byte, with the Linux build's
 # (build/bin/kivviewer-cli). Then checks the version resource it carries and reads back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,6 +58,10 @@ for path in "$cases"/*.csv; do
     done
     commands+=("$(paint "$file" 10 3 --indicator --left-col 2)" "$(paint "$file" 2 6 --client-width 300)")
     commands+=("dump|$file|--filter|P*" "dump|$file|--filter|TXT")
+    # Export: the file it writes is compared as well (@export is this command's file in compare/).
+    commands+=("export|$file|--format|csv|--out|@export" "export|$file|--format|tsv|--out|@export"
+               "export|$file|--format|csv|--filter|P*|--columns|TYPE,X,k2|--no-bom|--no-titles|--out|@export"
+               "export|$file|--format|csv|--out|$file")
   else
     commands+=("$(paint "$file" $((${#commands[@]} % 12)) $((${#commands[@]} % 7)))")
   fi
@@ -80,6 +84,7 @@ for n in "${!commands[@]}"; do
       @self) linux_args+=("$root/build/bin/kivviewer-cli"); win_a=$win_cli ;;
       @plain) linux_args+=("$root/build-windows/plain.exe"); win_a='Z:'$(echo "$root/build-windows/plain.exe" | tr / '\\') ;;
       @missing) linux_args+=("missing.exe"); win_a="missing.exe" ;;
+      @export) linux_args+=("../compare/linux/$n.file"); win_a="..\\compare\\windows\\$n.file" ;;
       *) linux_args+=("$a"); win_a=$a ;;
     esac
     win_args+=" \"$win_a\""
@@ -95,6 +100,7 @@ wait
 for n in "${!commands[@]}"; do # a name beyond ASCII goes through wine's own command line
   [[ ${commands[$n]} == *Prüf* ]] || continue
   IFS='|' read -r -a args <<< "${commands[$n]}"
+  for i in "${!args[@]}"; do [[ ${args[$i]} == @export ]] && args[$i]="..\\compare\\windows\\$n.file"; done
   (cd "$cases" && set +e && LC_ALL=C.UTF-8 wine "$root/build-windows/bin/kivviewer-cli.exe" "${args[@]}" \
      > "$root/$out/windows/$n.out" 2> "$root/$out/windows/$n.err"; echo $? > "$root/$out/windows/$n.rc")
 done
@@ -115,7 +121,8 @@ compared=0
 for n in "${!commands[@]}"; do
   ((n >= ${#commands[@]} - 6)) && continue
   compared=$((compared + 1))
-  for part in out err rc; do
+  for part in out err rc file; do
+    [[ $part == file && ! -e $out/linux/$n.file && ! -e $out/windows/$n.file ]] && continue
     if ! cmp -s "$out/linux/$n.$part" "$out/windows/$n.$part"; then
       echo "DIFFERS ($part): ${commands[$n]}"
       diff <(od -c "$out/linux/$n.$part") <(od -c "$out/windows/$n.$part") | head -8 || true

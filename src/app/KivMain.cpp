@@ -1,6 +1,8 @@
 #include "KivMain.h"
 
 #include "AnsiText.h"
+#include "DrawOpCanvas.h"
+#include "ExportCommands.h"
 #include "FileDropOpener.h"
 #include "GridSessionLink.h"
 #include "HandlerEdge.h"
@@ -40,10 +42,6 @@ void SetFill(QWidget* widget, const QColor& color) {
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-QColor ToQColor(kiv::Color c) {
-    return QColor(kiv::RedOf(c), kiv::GreenOf(c), kiv::BlueOf(c));
 }
 
 } // namespace
@@ -361,28 +359,8 @@ void TKivMainForm::DBGridDrawColumnCell(TyornDBGrid& sender, QPainter& canvas, c
     cell.column = dataCol;
     kiv::PaintCell(context, cell, cellOps_);
 
-    const QFontMetrics& metrics = repaintContext_.Metrics();
-    for (const kiv::DrawOp& op : cellOps_) {
-        switch (op.kind) {
-        case kiv::DrawOpKind::Fill:
-            canvas.fillRect(
-                QRect(op.rect.Left, op.rect.Top, op.rect.Right - op.rect.Left, op.rect.Bottom - op.rect.Top),
-                ToQColor(op.color));
-            break;
-        case kiv::DrawOpKind::Text: {
-            // Written like the platform's TextOut: opaque, on the brush colour, not clipped.
-            const QString text = AnsiToQString(op.text);
-            canvas.fillRect(QRect(op.x, op.y, metrics.horizontalAdvance(text), metrics.height()),
-                            ToQColor(op.background));
-            canvas.setPen(ToQColor(op.color));
-            canvas.drawText(QPoint(op.x, op.y + metrics.ascent()), text);
-            break;
-        }
-        case kiv::DrawOpKind::Default:
-            sender.DefaultDrawColumnCell(rect, dataCol, column, state);
-            break;
-        }
-    }
+    DrawOps(canvas, cellOps_, repaintContext_.Metrics(),
+            [&] { sender.DefaultDrawColumnCell(rect, dataCol, column, state); });
 }
 
 bool TKivMainForm::eventFilter(QObject* watched, QEvent* event) {

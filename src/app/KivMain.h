@@ -31,6 +31,7 @@ class QToolBar;
 class QToolButton;
 class ReportFindBar;
 class RowCountPanel;
+class ExportCommands;
 class RecentFilesMenu;
 struct RenderRequest;
 QImage RenderMainWindow(const RenderRequest& request);
@@ -93,6 +94,8 @@ class TKivMainForm : public QMainWindow {
     ReportFindBar* FindBar = nullptr;
     GoToLineCommand* GoToLine = nullptr;
     RowCountPanel* RowCounts = nullptr;
+    // Handing the report on: export (Ctrl+E) and print (Ctrl+P).
+    ExportCommands* Exports = nullptr;
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;

@@ -1,5 +1,6 @@
 // The window's keyboard commands and the capabilities they reach: open, quit, find, go to, the
 // filter box; the row counts beside the path; the tab order through the top bar to the grid.
+#include "ExportCommands.h"
 #include "FindBar.h"
 #include "GoToLine.h"
 #include "KeyboardCommands.h"
@@ -24,6 +25,7 @@ void TKivMainForm::CreateKeyboardCommands() {
     GoToLine = new GoToLineCommand(*CdsModel, *DBGrid, this);
     RowCounts = new RowCountPanel(*CdsModel, StatusBar);
     StatusBar->addPermanentWidget(RowCounts);
+    Exports = new ExportCommands(*this);
 
     Add(*this, QStringLiteral("Exit"), exitKeys, [this] { ToolBtnExitClick(); });
     Add(*this, QStringLiteral("Open"), openKeys, [this] { ToolBtnOpenClick(); });

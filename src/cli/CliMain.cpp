@@ -54,6 +54,18 @@ Verbs:
       about box shows it, "MAJOR.MINOR.RELEASE", or with --build "MAJOR.MINOR.RELEASE.BUILD".
       A file without a version record, a missing or an unreadable one prints the system error on
       stderr and exits with 1.
+  export FILE --format csv|tsv|pdf [--filter TEXT] [--columns COL,COL...] [--no-titles]
+         [--no-bom] --out PATH
+      Loads FILE (filtered by TEXT as the filter box does) and writes the rows the table shows to
+      PATH, ROWNO first, then the other columns in grid order (--columns names the columns to
+      keep besides ROWNO, e.g. TYPE,FeatName; default all). csv: comma-separated, fields with a
+      comma, a quote, a CR or an LF in double quotes with quotes doubled, CR LF line ends, UTF-8
+      with a byte order mark for spreadsheet programs (--no-bom leaves it out). tsv: tab-separated
+      as the viewer's copy writes it, LF line ends, UTF-8. pdf: pages of the grid as the viewer
+      paints it, landscape A4 (Letter where the locale uses it). --no-titles leaves out the column
+      titles. PATH is written beside itself and renamed into place when complete, so a failure
+      leaves an existing PATH unchanged; PATH may not be FILE. Exits with 2 when PATH is refused,
+      with 1 when it cannot be written (the German message on stderr).
 
 Exit codes: 0 done; 1 the file could not be read (its message on stderr); 2 bad use or no such file.
 )";

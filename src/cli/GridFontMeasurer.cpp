@@ -9,9 +9,7 @@
 #include <QString>
 
 namespace kiv::cli {
-namespace {
 
-// Font metrics need a GUI application; without a display the offscreen platform serves.
 std::unique_ptr<QGuiApplication> StartGuiApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -21,6 +19,8 @@ std::unique_ptr<QGuiApplication> StartGuiApplication() {
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
 }
+
+namespace {
 
 QFont GridFont() {
     RegisterBundledFonts();

@@ -2,16 +2,25 @@
 
 // What only the Qt side of kivviewer-cli can do.
 #include "CellPainter.h"
+#include "ExportVerb.h"
 #include "Verbs.h"
 
 #include <memory>
 
+class QGuiApplication;
+
 namespace kiv::cli {
+
+// Font metrics and pages need a GUI application; without a display the offscreen platform serves.
+std::unique_ptr<QGuiApplication> StartGuiApplication();
 
 // The grid's font (Tahoma at 13 pixels), measured by Qt as the viewer's grid measures it. Starts
 // the GUI application font metrics need (offscreen without a display) and keeps it while it lives.
 std::unique_ptr<TextMeasurer> MakeGridFontMeasurer();
 
 int RunRender(const Args& args);
+
+// export --format pdf: the loaded table's shown rows as pages of the grid.
+int WritePdfExport(const MeasurementTable& table, const ExportRequest& request);
 
 } // namespace kiv::cli

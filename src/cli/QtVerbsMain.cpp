@@ -11,8 +11,13 @@ int Paint(const Args& args) {
     return RunPaint(args, {MakeGridFontMeasurer, nullptr});
 }
 
+int Export(const Args& args) {
+    return RunExport(args, {WritePdfExport, nullptr});
+}
+
 constexpr Verb Verbs[] = {
     {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", RunRender}, {"version", RunVersion},
+    {"export", Export},
 };
 
 } // namespace

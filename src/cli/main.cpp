@@ -1,6 +1,7 @@
 // kivviewer-cli: the verbs that need no Qt run here, so starting it loads no Qt library. The verbs
 // that need Qt (render, and paint measured with the grid font) go to kivviewer-cli-qt beside it,
 // in builds that have it.
+#include "ExportVerb.h"
 #include "SelfPath.h"
 #include "Verbs.h"
 
@@ -19,6 +20,11 @@ int Paint(const Args& args) {
                                return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "paint", paintArgs);
                            }});
 }
+int Export(const Args& args) {
+    return RunExport(args, {nullptr, [](const Args& exportArgs) {
+                                return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "export", exportArgs);
+                            }});
+}
 #else
 int Render(const Args&) {
     std::cerr << "kivviewer-cli render: this build has no window to draw (built without Qt)\n";
@@ -27,10 +33,14 @@ int Render(const Args&) {
 int Paint(const Args& args) {
     return RunPaint(args, {});
 }
+int Export(const Args& args) {
+    return RunExport(args, {});
+}
 #endif
 
 constexpr Verb Verbs[] = {
     {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", Render}, {"version", RunVersion},
+    {"export", Export},
 };
 
 } // namespace

@@ -1,0 +1,250 @@
+#include "ExportCommands.h"
+
+#include "GridPages.h"
+#include "HandlerEdge.h"
+#include "KeyboardCommands.h"
+#include "KivApplication.h"
+#include "KivMain.h"
+#include "PrintPreview.h"
+#include "SelectionText.h"
+#include "YornDBControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The export dialog: what to export and how; the file comes after.
+std::optional<ExportChoice> AskExportChoice(QWidget* parent, bool haveSelection) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Export"));
+    auto* layout = new QVBoxLayout(&dialog);
+
+    auto* rows = new QGroupBox(QStringLiteral("Rows"), &dialog);
+    auto* rowsLayout = new QVBoxLayout(rows);
+    auto* selected = new QRadioButton(QStringLiteral("Selected rows"), rows);
+    auto* shown = new QRadioButton(QStringLiteral("Shown rows"), rows);
+    auto* all = new QRadioButton(QStringLiteral("All rows"), rows);
+    selected->setEnabled(haveSelection);
+    shown->setChecked(true);
+    for (QRadioButton* button : {selected, shown, all})
+        rowsLayout->addWidget(button);
+    layout->addWidget(rows);
+
+    auto* columns = new QGroupBox(QStringLiteral("Columns"), &dialog);
+    auto* columnsLayout = new QVBoxLayout(columns);
+    auto* shownColumns = new QRadioButton(QStringLiteral("Shown columns"), columns);
+    auto* allColumns = new QRadioButton(QStringLiteral("All columns"), columns);
+    shownColumns->setChecked(true);
+    columnsLayout->addWidget(shownColumns);
+    columnsLayout->addWidget(allColumns);
+    auto* titles = new QCheckBox(QStringLiteral("Column titles"), columns);
+    titles->setChecked(true);
+    columnsLayout->addWidget(titles);
+    layout->addWidget(columns);
+
+    auto* form = new QFormLayout;
+    auto* format = new QComboBox(&dialog);
+    format->addItems({QStringLiteral("CSV (comma-separated)"), QStringLiteral("TSV (tab-separated)"),
+                      QStringLiteral("PDF")});
+    form->addRow(QStringLiteral("Format:"), format);
+    layout->addLayout(form);
+    auto* bom = new QCheckBox(QStringLiteral("For spreadsheet programs"), &dialog);
+    bom->setToolTip(QStringLiteral("Starts the file with a byte order mark, so spreadsheet programs read "
+                                   "letters beyond ASCII right"));
+    bom->setChecked(true);
+    layout->addWidget(bom);
+    QObject::connect(format, &QComboBox::currentIndexChanged, bom, [bom](int index) { bom->setEnabled(index == 0); });
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export..."));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+
+    ExportChoice choice;
+    choice.scope = selected->isChecked() ? ExportChoice::Scope::Selected
+                   : all->isChecked()    ? ExportChoice::Scope::All
+                                         : ExportChoice::Scope::Shown;
+    choice.allColumns = allColumns->isChecked();
+    choice.titles = titles->isChecked();
+    choice.format = ExportChoice::Format(format->currentIndex());
+    choice.byteOrderMark = bom->isChecked();
+    return choice;
+}
+
+} // namespace
+
+ExportCommands::ExportCommands(TKivMainForm& window) : QObject(&window), window_(window) {
+    QAction* exportAction = KeyboardCommands::Add(window, QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                                                  [this] { ExportInteractively(); });
+    KeyboardCommands::Add(window, QStringLiteral("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Print(); });
+    window.DBGrid->ContextMenu()->addSeparator();
+    window.DBGrid->ContextMenu()->addAction(exportAction);
+
+    bar_ = new QProgressBar(window.StatusBar);
+    bar_->setMaximumWidth(160);
+    bar_->setFormat(QStringLiteral("Exporting %p%"));
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), window.StatusBar);
+    cancel_->setObjectName(QStringLiteral("ExportCancel"));
+    window.StatusBar->addWidget(bar_);
+    window.StatusBar->addWidget(cancel_);
+    bar_->hide();
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, HandlerEdge::Guard([this](bool) { Cancel(); }));
+    poll_ = new QTimer(this);
+    poll_->setInterval(100);
+    connect(poll_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { Poll(); }));
+    // The rows are about to change: the worker may not read them any more.
+    connect(window.CdsModel, &QAbstractItemModel::modelAboutToBeReset, this, HandlerEdge::Guard([this](auto&&...) {
+                if (!Running()) return;
+                Cancel();
+                Finish();
+            }));
+}
+
+ExportCommands::~ExportCommands() {
+    if (Running()) {
+        progress_.RequestCancel();
+        worker_.join();
+    }
+}
+
+kiv::ExportRows ExportCommands::RowsOf(ExportChoice::Scope scope) const {
+    const kiv::MeasurementTable& table = window_.Cds;
+    if (scope == ExportChoice::Scope::All) return kiv::ExportRows::All(table);
+    if (scope == ExportChoice::Scope::Shown) return kiv::ExportRows::Shown();
+    kiv::RowSelection rows;
+    const std::vector<kiv::CellBlock> blocks = window_.DBGrid->SelectedBlocks();
+    for (const kiv::RowRun& run : kiv::SelectedRowRuns(blocks))
+        for (size_t row = run.first; row <= run.last && row < table.RecordCount(); ++row)
+            rows.Add(size_t(table.Record(row).RowNo()) - 1);
+    return kiv::ExportRows::Of(std::move(rows));
+}
+
+kiv::ExportColumns ExportCommands::ColumnsOf(bool) const {
+    return kiv::ExportColumns::All();
+}
+
+void ExportCommands::ExportInteractively() {
+    if (Running()) return;
+    const bool haveSelection = !window_.DBGrid->SelectedBlocks().empty();
+    std::optional<ExportChoice> choice = AskExportChoice(&window_, haveSelection);
+    if (!choice) return;
+    static const char* const suffixes[] = {"csv", "tsv", "pdf"};
+    static const char* const filters[] = {"CSV files (*.csv)", "TSV files (*.tsv *.txt)", "PDF files (*.pdf)"};
+    const int format = int(choice->format);
+    const QFileInfo shown(window_.LoadedFile());
+    const QString proposal = shown.dir().filePath(shown.completeBaseName() + QStringLiteral("-export.") +
+                                                  QLatin1String(suffixes[format]));
+    QFileDialog dialog(&window_, QStringLiteral("Export to"), proposal, QLatin1String(filters[format]));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QLatin1String(suffixes[format]));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    choice->target = dialog.selectedFiles().front();
+    Start(*choice);
+}
+
+bool ExportCommands::Start(const ExportChoice& choice) {
+    if (Running()) return false;
+    const std::string target = choice.target.toStdString();
+    const std::string shown = window_.LoadedFile().toStdString();
+    kiv::ExportRows rows = RowsOf(choice.scope);
+    kiv::ExportColumns columns = ColumnsOf(choice.allColumns);
+    std::function<void()> job;
+    if (choice.format == ExportChoice::Format::Pdf) {
+        GridPages::Source source;
+        source.table = &window_.Cds;
+        source.rows = std::move(rows);
+        source.columns = std::move(columns);
+        source.fileName = window_.LoadedFile();
+        source.filter = QString::fromStdString(window_.Cds.Filter());
+        source.titles = choice.titles;
+        auto pages = std::make_shared<GridPages>(std::move(source), GridPages::DefaultPageLayout());
+        job = [this, pages, target, shown] { pages->WritePdf(target, shown, &progress_); };
+    } else {
+        kiv::DelimitedFormat format;
+        format.delimiter = choice.format == ExportChoice::Format::Csv ? kiv::Delimited::Commas : kiv::Delimited::Tabs;
+        format.titles = choice.titles;
+        format.byteOrderMark = choice.byteOrderMark;
+        job = [this, rows = std::move(rows), columns = std::move(columns), format, target, shown] {
+            kiv::ExportDelimited(window_.Cds, rows, columns, format, target, shown, &progress_);
+        };
+    }
+    progress_.rowsDone = 0;
+    progress_.rowsTotal = 0;
+    progress_.cancelRequested = false;
+    failure_ = nullptr;
+    workerDone_ = false;
+    target_ = choice.target;
+    worker_ = std::thread([this, job = std::move(job)] {
+        try {
+            job();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        workerDone_ = true;
+    });
+    bar_->setValue(0);
+    bar_->show();
+    cancel_->show();
+    poll_->start();
+    return true;
+}
+
+void ExportCommands::Cancel() {
+    progress_.RequestCancel();
+}
+
+void ExportCommands::Poll() {
+    const uint64_t total = progress_.rowsTotal.load();
+    bar_->setValue(total ? int(progress_.rowsDone.load() * 100 / total) : 0);
+    if (workerDone_) Finish();
+}
+
+void ExportCommands::Finish() {
+    if (!Running()) return;
+    worker_.join();
+    poll_->stop();
+    bar_->hide();
+    cancel_->hide();
+    bool done = false;
+    try {
+        if (failure_) std::rethrow_exception(failure_);
+        done = true;
+        window_.StatusBar->showMessage(QStringLiteral("Exported to %1").arg(QFileInfo(target_).fileName()), 5000);
+    } catch (const kiv::ExportCancelled&) {
+        window_.StatusBar->showMessage(QStringLiteral("Export cancelled"), 5000);
+    } catch (...) {
+        failure_ = nullptr;
+        emit finished(false);
+        KivApplication::HandleException();
+        return;
+    }
+    failure_ = nullptr;
+    emit finished(done);
+}
+
+void ExportCommands::Print() {
+    GridPages::Source source;
+    source.table = &window_.Cds;
+    source.fileName = window_.LoadedFile();
+    source.filter = QString::fromStdString(window_.Cds.Filter());
+    PrintPreview preview(std::move(source), &window_);
+    preview.exec();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ExportWriter.h"
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <thread>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TKivMainForm;
+
+// What the user asked for in the export dialog.
+struct ExportChoice {
+    enum class Scope { Selected, Shown, All };
+    enum class Format { Csv, Tsv, Pdf };
+    Scope scope = Scope::Shown;
+    bool allColumns = false; // else the shown columns
+    bool titles = true;
+    Format format = Format::Csv;
+    bool byteOrderMark = true; // "For spreadsheet programs"
+    QString target;
+};
+
+// Export (the grid's context menu "Export...", Ctrl+E) and print with a preview (Ctrl+P): the
+// window's rows leave it as CSV, TSV, a PDF or paper. An export runs on a worker thread with
+// progress and Cancel in the status bar; the window stays live. Whatever resets the grid's rows
+// (a load, a filter) first cancels a running export and waits for it, so the worker never reads
+// rows that change; the window deletes this before its table for the same reason.
+class ExportCommands : public QObject {
+    Q_OBJECT
+  public:
+    explicit ExportCommands(TKivMainForm& window);
+    ~ExportCommands() override;
+
+    // The dialog, then the file dialog, then the export; nothing when either is cancelled.
+    void ExportInteractively();
+    // Starts an export as chosen; false when one is already running.
+    bool Start(const ExportChoice& choice);
+    bool Running() const { return worker_.joinable(); }
+    void Cancel();
+    void Print();
+
+    // The rows a scope takes: the grid's selected rows as table rows, the shown rows, or all.
+    kiv::ExportRows RowsOf(ExportChoice::Scope scope) const;
+    // The grid's columns, in grid order, and how many are frozen (every column today, none frozen).
+    kiv::ExportColumns ColumnsOf(bool allColumns) const;
+
+  signals:
+    // An export ended: done, cancelled or failed (the failure already went to the error report).
+    void finished(bool done);
+
+  private:
+    void Poll();
+    void Finish();
+
+    TKivMainForm& window_;
+    std::thread worker_;
+    kiv::ExportProgress progress_;
+    std::exception_ptr failure_;
+    std::atomic<bool> workerDone_{false};
+    QString target_;
+    QTimer* poll_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};

@@ -1,0 +1,184 @@
+#include "GridPages.h"
+
+#include "AnsiText.h"
+#include "DrawOpCanvas.h"
+#include "FileReplacement.h"
+#include "KivMain.h"
+#include "VisualStyleTable.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+constexpr int HeaderHeight = 26;
+constexpr int FooterHeight = 24;
+constexpr int RowHeight = 20; // as the window's grid
+constexpr int LineWidth = 1;
+const QColor GridLineColor(0xA0, 0xA0, 0xA0);
+
+// Hands what QPdfWriter writes to a FileReplacement; the first failure is kept for afterwards,
+// since QPdfWriter goes on regardless.
+class ReplacementDevice final : public QIODevice {
+  public:
+    explicit ReplacementDevice(kiv::FileReplacement& file) : file_(file) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    void RethrowFailure() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (failure_) return -1;
+        try {
+            file_.Write({data, size_t(size)});
+        } catch (...) {
+            failure_ = std::current_exception();
+            return -1;
+        }
+        return size;
+    }
+
+  private:
+    kiv::FileReplacement& file_;
+    std::exception_ptr failure_;
+};
+
+} // namespace
+
+int GridPages::Measurer::TextWidth(std::string_view ansi) const {
+    return metrics_.horizontalAdvance(AnsiToQString(ansi));
+}
+
+QPageLayout GridPages::DefaultPageLayout() {
+    const bool inches = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    return QPageLayout(QPageSize(inches ? QPageSize::Letter : QPageSize::A4), QPageLayout::Landscape,
+                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+GridPages::GridPages(Source source, const QPageLayout& pageLayout)
+    : source_(std::move(source)), pageLayout_(pageLayout), font_(TKivMainForm::FormFont()), metrics_(font_),
+      date_(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)) {
+    context_.style = kiv::YornSlateGray().PaintColors();
+    context_.measurer = &measurer_;
+    const QRect area = pageLayout_.paintRectPixels(PixelsPerInch);
+    std::vector<int> widths;
+    for (const int field : source_.columns.fields)
+        widths.push_back(context_.grid.columnWidths[size_t(field)]);
+    kiv::PageLayout::Geometry geometry;
+    geometry.width = area.width();
+    geometry.height = area.height();
+    geometry.headerHeight = HeaderHeight;
+    geometry.titleHeight = source_.titles ? RowHeight + LineWidth : 0;
+    geometry.footerHeight = FooterHeight;
+    geometry.rowPitch = RowHeight + LineWidth;
+    layout_.emplace(source_.rows.Count(*source_.table), std::move(widths), size_t(source_.columns.frozen), geometry);
+}
+
+void GridPages::PaintPage(QPainter& painter, size_t index) {
+    const kiv::PageLayout::Page page = layout_->PageAt(index);
+    const QRect area(QPoint(0, 0), pageLayout_.paintRectPixels(PixelsPerInch).size());
+    painter.save();
+    painter.setClipRect(area);
+    painter.setFont(font_);
+
+    // The page header and footer.
+    painter.setPen(Qt::black);
+    QString header = QFileInfo(source_.fileName).fileName();
+    if (!source_.filter.isEmpty()) header += QStringLiteral("    Filter: ") + source_.filter;
+    painter.drawText(QRect(0, 0, area.width(), HeaderHeight - 6), Qt::AlignLeft | Qt::AlignVCenter, header);
+    painter.drawText(QRect(0, 0, area.width(), HeaderHeight - 6), Qt::AlignRight | Qt::AlignVCenter, date_);
+    painter.drawText(QRect(0, area.height() - FooterHeight + 6, area.width(), FooterHeight - 6), Qt::AlignCenter,
+                     QStringLiteral("Page %1 of %2").arg(index + 1).arg(layout_->PageCount()));
+
+    // Which columns, where: the frozen ones, then the page's strip.
+    const std::vector<int>& fields = source_.columns.fields;
+    std::vector<size_t> columns;
+    for (size_t c = 0; c < layout_->Frozen(); ++c)
+        columns.push_back(c);
+    for (size_t c = page.firstColumn; c < page.endColumn; ++c)
+        columns.push_back(c);
+    std::vector<int> lefts;
+    int right = 0;
+    for (const size_t c : columns) {
+        lefts.push_back(right);
+        right += context_.grid.columnWidths[size_t(fields[c])] + LineWidth;
+    }
+    kiv::GridFacts& facts = context_.grid;
+    facts.leftCol = columns.empty() ? 0 : fields[columns.front()];
+    facts.clientWidth = area.width();
+
+    const int titlesTop = HeaderHeight;
+    int top = titlesTop;
+    if (source_.titles) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const QRect cell(lefts[i], top, context_.grid.columnWidths[size_t(fields[columns[i]])], RowHeight);
+            painter.fillRect(cell, ToQColor(context_.style.scPanel));
+            painter.setPen(ToQColor(kiv::ContrastTextColor(context_.style.scPanel, context_.style)));
+            painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::fromLatin1(kiv::MeasurementTable::FieldDefs[size_t(fields[columns[i]])].name));
+        }
+        top += RowHeight + LineWidth;
+    }
+
+    source_.rows.Slice(*source_.table, page.firstRow, page.endRow - page.firstRow, rows_);
+    const int bottom = top + int(rows_.size()) * (RowHeight + LineWidth);
+    painter.setPen(GridLineColor);
+    for (int y = top + RowHeight; y < bottom; y += RowHeight + LineWidth)
+        painter.drawLine(0, y, right - 1, y);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int x = lefts[i] + context_.grid.columnWidths[size_t(fields[columns[i]])];
+        painter.drawLine(x, titlesTop, x, bottom - 1);
+    }
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const int y = top + int(r) * (RowHeight + LineWidth);
+        kiv::CellInput cell;
+        cell.row = source_.table->Row(rows_[r]);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int width = context_.grid.columnWidths[size_t(fields[columns[i]])];
+            cell.rect = {lefts[i], y, lefts[i] + width, y + RowHeight};
+            cell.column = fields[columns[i]];
+            kiv::PaintCell(context_, cell, ops_);
+            DrawOps(painter, ops_, metrics_, [&] {
+                const QRect rect(lefts[i], y, width, RowHeight);
+                painter.fillRect(rect, Qt::white);
+                painter.setPen(Qt::black);
+                painter.drawText(rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                 AnsiToQString(kiv::CellText(*cell.row, cell.column, ops_)));
+            });
+        }
+    }
+    painter.restore();
+}
+
+void GridPages::WritePdf(const std::string& targetUtf8, const std::string& shownReportUtf8,
+                         kiv::ExportProgress* progress) {
+    kiv::CheckExportTarget(targetUtf8, shownReportUtf8);
+    kiv::FileReplacement file(targetUtf8);
+    ReplacementDevice device(file);
+    {
+        QPdfWriter writer(&device);
+        writer.setResolution(PixelsPerInch);
+        writer.setPageLayout(pageLayout_);
+        writer.setCreator(QStringLiteral("Kiv Viewer"));
+        writer.setTitle(QFileInfo(source_.fileName).fileName());
+        QPainter painter(&writer);
+        const size_t count = PageCount();
+        if (progress) progress->rowsTotal = count;
+        for (size_t page = 0; page < count; ++page) {
+            if (progress && progress->CancelRequested()) throw kiv::ExportCancelled();
+            if (page != 0) writer.newPage();
+            PaintPage(painter, page);
+            if (progress) progress->rowsDone = page + 1;
+            device.RethrowFailure();
+        }
+        painter.end();
+    }
+    device.RethrowFailure();
+    file.Commit();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CellPainter.h"
+#include "ExportWriter.h"
+#include "PageLayout.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+// Printed pages of the grid as the window paints it: the paint rule's colours through the one
+// executor, the grid font, column titles and the frozen columns on every page, whole rows only, a
+// page header (file name, filter, date) and a footer "Page N of M". Pages are laid out by
+// arithmetic (kiv::PageLayout), so the count is known at once and a page is drawn only when asked
+// for; memory does not grow with the pages.
+class GridPages {
+  public:
+    struct Source {
+        const kiv::MeasurementTable* table = nullptr;
+        kiv::ExportRows rows = kiv::ExportRows::Shown();
+        kiv::ExportColumns columns = kiv::ExportColumns::All();
+        QString fileName;
+        QString filter;
+        bool titles = true;
+    };
+
+    // Units are the grid's pixels at 96 per inch, on the page layout's printable area.
+    static constexpr int PixelsPerInch = 96;
+    // Landscape A4, or Letter where the locale measures in inches; margins of 10 mm.
+    static QPageLayout DefaultPageLayout();
+
+    GridPages(Source source, const QPageLayout& pageLayout);
+
+    size_t PageCount() const { return layout_->PageCount(); }
+    const kiv::PageLayout& Layout() const { return *layout_; }
+    // Paints page index (0-based) with the painter in grid pixels, origin at the printable area.
+    void PaintPage(QPainter& painter, size_t index);
+
+    // Writes every page as a PDF file, replacing the target only when complete (as the export
+    // writer does). ExportRefused, kiv::WriteError or ExportCancelled; the target is then unchanged.
+    void WritePdf(const std::string& targetUtf8, const std::string& shownReportUtf8,
+                  kiv::ExportProgress* progress = nullptr);
+
+  private:
+    class Measurer final : public kiv::TextMeasurer {
+      public:
+        explicit Measurer(const QFontMetrics& metrics) : metrics_(metrics) {}
+        int TextWidth(std::string_view ansi) const override;
+
+      private:
+        const QFontMetrics& metrics_;
+    };
+
+    Source source_;
+    QPageLayout pageLayout_;
+    QFont font_;
+    QFontMetrics metrics_;
+    Measurer measurer_{metrics_};
+    kiv::PaintContext context_;
+    std::optional<kiv::PageLayout> layout_;
+    QString date_;
+    std::vector<size_t> rows_; // the rows of the page being painted
+    kiv::DrawOpList ops_;
+};

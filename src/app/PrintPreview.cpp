@@ -1,0 +1,104 @@
+#include "PrintPreview.h"
+
+#include "HandlerEdge.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+// A sheet of paper with the shown page on it, scaled to the widget.
+class PrintPreview::PageView final : public QWidget {
+  public:
+    PageView(GridPages& pages, QWidget* parent) : QWidget(parent), pages_(pages) {
+        setMinimumSize(560, 400);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    size_t page = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        HandlerEdge::Run([&] {
+            QPainter painter(this);
+            painter.fillRect(rect(), palette().color(QPalette::Dark));
+            const QPageLayout layout = GridPages::DefaultPageLayout();
+            const QSizeF paper = layout.fullRectPixels(GridPages::PixelsPerInch).size();
+            const double scale = std::min((width() - 20) / paper.width(), (height() - 20) / paper.height());
+            const QSizeF shown = paper * scale;
+            painter.translate((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+            painter.scale(scale, scale);
+            painter.fillRect(QRectF(QPointF(0, 0), paper), Qt::white);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.translate(layout.paintRectPixels(GridPages::PixelsPerInch).topLeft());
+            pages_.PaintPage(painter, page);
+        });
+    }
+
+  private:
+    GridPages& pages_;
+};
+
+PrintPreview::PrintPreview(GridPages::Source source, QWidget* parent)
+    : QDialog(parent), source_(source), pages_(std::move(source), GridPages::DefaultPageLayout()) {
+    setObjectName(QStringLiteral("PrintPreview"));
+    setWindowTitle(QStringLiteral("Print preview"));
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("Page"), this));
+    page_ = new QSpinBox(this);
+    page_->setObjectName(QStringLiteral("PreviewPage"));
+    page_->setRange(1, int(std::min<size_t>(pages_.PageCount(), INT_MAX)));
+    bar->addWidget(page_);
+    bar->addWidget(new QLabel(QStringLiteral("of %1").arg(pages_.PageCount()), this));
+    bar->addStretch();
+    layout->addLayout(bar);
+    view_ = new PageView(pages_, this);
+    layout->addWidget(view_, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton* print = buttons->addButton(QStringLiteral("Print..."), QDialogButtonBox::AcceptRole);
+    print->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(print, &QPushButton::clicked, this, HandlerEdge::Guard([this](bool) { PrintAll(); }));
+    connect(page_, &QSpinBox::valueChanged, this, HandlerEdge::Guard([this](int value) { ShowPage(size_t(value - 1)); }));
+    layout->addWidget(buttons);
+    resize(900, 700);
+}
+
+size_t PrintPreview::ShownPage() const {
+    return view_->page;
+}
+
+void PrintPreview::ShowPage(size_t index) {
+    view_->page = std::min(index, pages_.PageCount() - 1);
+    if (page_->value() != int(view_->page + 1)) page_->setValue(int(view_->page + 1));
+    view_->update();
+}
+
+void PrintPreview::PrintAll() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(GridPages::DefaultPageLayout());
+    printer.setFromTo(1, int(std::min<size_t>(pages_.PageCount(), INT_MAX)));
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The pages as the printer's paper lays them out; the printer's own units scaled to grid pixels.
+    GridPages pages(source_, printer.pageLayout());
+    const size_t first = printer.printRange() == QPrinter::PageRange ? size_t(printer.fromPage() - 1) : 0;
+    const size_t end = printer.printRange() == QPrinter::PageRange ? std::min(size_t(printer.toPage()), pages.PageCount())
+                                                                   : pages.PageCount();
+    QPainter painter(&printer);
+    const double scale = double(printer.resolution()) / GridPages::PixelsPerInch;
+    for (size_t page = first; page < end; ++page) {
+        if (page != first) printer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        pages.PaintPage(painter, page);
+        painter.restore();
+    }
+    accept();
+}

@@ -1,0 +1,118 @@
+// export: the shown rows written to a file as the window's export writes them.
+#include "ExportVerb.h"
+
+#include "CliLoad.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+namespace kiv::cli {
+namespace {
+
+constexpr const char* ExportUsage =
+    "usage: kivviewer-cli export FILE --format csv|tsv|pdf [--filter TEXT] [--columns COL,COL...] "
+    "[--no-titles] [--no-bom] --out PATH\n";
+
+int UsageError(const std::string& why = {}) {
+    if (!why.empty()) std::cerr << "kivviewer-cli export: " << why << '\n';
+    std::cerr << ExportUsage;
+    return ExitUsage;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// ROWNO first, then the named columns in grid order.
+std::optional<ExportColumns> ParseColumns(const std::string& list, std::string& unknown) {
+    std::vector<bool> chosen(MeasurementTable::RecordTypeField, false);
+    chosen[MeasurementTable::RowNoField] = true;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view name = std::string_view(list).substr(start, comma - start);
+        int field = 0;
+        while (field < MeasurementTable::RecordTypeField && !SameName(MeasurementTable::FieldDefs[size_t(field)].name, name))
+            ++field;
+        if (field == MeasurementTable::RecordTypeField) {
+            unknown = std::string(name);
+            return std::nullopt;
+        }
+        chosen[size_t(field)] = true;
+        start = comma + 1;
+    }
+    ExportColumns columns;
+    for (int field = 0; field < MeasurementTable::RecordTypeField; ++field)
+        if (chosen[size_t(field)]) columns.fields.push_back(field);
+    return columns;
+}
+
+} // namespace
+
+int RunExport(const Args& args, const PdfExport& pdf) {
+    ExportRequest request;
+    bool haveFile = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--format" && hasValue)
+            request.format = args[++i];
+        else if (arg == "--filter" && hasValue)
+            request.filter = args[++i];
+        else if (arg == "--out" && hasValue)
+            request.out = args[++i];
+        else if (arg == "--columns" && hasValue) {
+            std::string unknown;
+            auto columns = ParseColumns(args[++i], unknown);
+            if (!columns) return UsageError("no such column: " + unknown);
+            request.columns = std::move(*columns);
+        } else if (arg == "--no-titles")
+            request.titles = false;
+        else if (arg == "--no-bom")
+            request.byteOrderMark = false;
+        else if (!haveFile && (arg.empty() || arg[0] != '-' || arg == "-")) {
+            request.file = arg;
+            haveFile = true;
+        } else
+            return UsageError();
+    }
+    if (!haveFile || request.out.empty()) return UsageError();
+    if (request.format != "csv" && request.format != "tsv" && request.format != "pdf")
+        return UsageError("--format must be csv, tsv or pdf");
+    if (request.format == "pdf" && !pdf.write) {
+        if (pdf.handOver) return pdf.handOver(args);
+        std::cerr << "kivviewer-cli export: this build cannot draw PDF pages (built without Qt)\n";
+        return ExitUsage;
+    }
+    try {
+        CheckExportTarget(request.out, request.file);
+    } catch (const ExportRefused& e) {
+        std::cerr << e.what() << '\n';
+        return ExitUsage;
+    }
+
+    MeasurementTable table;
+    table.SetFilter(request.filter);
+    if (auto failed = LoadTable(table, request.file)) return *failed;
+    if (request.format == "pdf") return pdf.write(table, request);
+    try {
+        DelimitedFormat format;
+        format.delimiter = request.format == "csv" ? Delimited::Commas : Delimited::Tabs;
+        format.titles = request.titles;
+        format.byteOrderMark = request.byteOrderMark;
+        ExportDelimited(table, ExportRows::Shown(), request.columns, format, request.out, request.file);
+    } catch (const ExportRefused& e) {
+        std::cerr << e.what() << '\n';
+        return ExitUsage;
+    } catch (const WriteError& e) {
+        std::cerr << e.what() << '\n';
+        return ExitReadFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace kiv::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ExportWriter.h"
+#include "Verbs.h"
+
+#include <string>
+
+namespace kiv::cli {
+
+// An export as the command line asks for it.
+struct ExportRequest {
+    std::string file;
+    std::string format; // csv, tsv or pdf
+    std::string filter;
+    ExportColumns columns = ExportColumns::All();
+    bool titles = true;
+    bool byteOrderMark = true;
+    std::string out;
+};
+
+// How export comes by a PDF writer: only a program that links Qt can draw pages; the Qt-free one
+// hands the whole command to one that can, and a build without Qt refuses with ExitUsage.
+struct PdfExport {
+    // Writes the loaded table's shown rows; an exit code.
+    int (*write)(const MeasurementTable& table, const ExportRequest& request) = nullptr;
+    int (*handOver)(const Args& exportArgs) = nullptr;
+};
+
+int RunExport(const Args& args, const PdfExport& pdf);
+
+} // namespace kiv::cli

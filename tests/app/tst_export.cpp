@@ -1,0 +1,157 @@
+// Handing the report on from the window: the export command, its rows and its safety, and the
+// print preview of a large report.
+#include "ExportCommands.h"
+#include "KivMain.h"
+#include "LastResortWatch.h"
+#include "PrintPreview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Fixture = QStringLiteral(KIV_FIXTURES "/app/selection.csv");
+
+struct Window {
+    TKivMainForm form{TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false}};
+    QStringList errors;
+    explicit Window(const QString& file = Fixture) {
+        KivApplication::SetErrorBox([this](const QString& message, bool) { errors << message; });
+        form.OpenFile(file);
+    }
+    ~Window() { KivApplication::SetErrorBox({}); }
+    ExportCommands& Exports() { return *form.Exports; }
+    void SelectRows(std::initializer_list<int> rows) {
+        QItemSelectionModel* selection = form.DBGrid->selectionModel();
+        for (const int row : rows)
+            selection->select(form.DBGrid->model()->index(row, 3), QItemSelectionModel::Select);
+    }
+};
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString BigReport(const QTemporaryDir& dir, int rows) {
+    QFile file(dir.filePath("big.csv"));
+    file.open(QIODevice::WriteOnly);
+    QByteArray text = "PROG,Big\r\n";
+    for (int i = 0; i < rows; ++i)
+        text += "PT,P" + QByteArray::number(i) + ",1.5,2,3,0,0,1\r\n";
+    file.write(text);
+    return file.fileName();
+}
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+  private slots:
+    void cleanup() { QCOMPARE(static_cast<LastResortWatch*>(qApp)->failuresAtNotify, 0); }
+    void commandsAreReachable();
+    void selectedRows();
+    void refusedTargetReportsAndKeepsTheReport();
+    void aLoadDuringAnExportWaitsForIt();
+    void previewOfALargeReport();
+};
+
+void TestExport::commandsAreReachable() {
+    Window window;
+    QAction* found = nullptr;
+    for (QAction* action : window.form.DBGrid->ContextMenu()->actions())
+        if (action->text() == "Export...") found = action;
+    QVERIFY(found);
+    QCOMPARE(found->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    bool print = false;
+    for (QAction* action : window.form.actions())
+        print |= action->text() == "Print..." && action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_P);
+    QVERIFY(print);
+}
+
+// The rows the grid's selection touches, in row order, as CSV in the background.
+void TestExport::selectedRows() {
+    Window window;
+    window.SelectRows({6, 0, 2});
+    QTemporaryDir dir;
+    ExportChoice choice;
+    choice.scope = ExportChoice::Scope::Selected;
+    choice.target = dir.filePath("out.csv");
+    QSignalSpy finished(&window.Exports(), &ExportCommands::finished);
+    QVERIFY(window.Exports().Start(choice));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].toBool(), true);
+    const QList<QByteArray> lines = Contents(choice.target).split('\n');
+    QCOMPARE(lines.size(), 5); // titles, three rows, nothing after the last CR LF
+    QVERIFY(lines[0].startsWith("\xEF\xBB\xBFROWNO,TYPE,FEATNAME,X"));
+    QVERIFY2(lines[1].startsWith("1,PROG,Gehäuse Ø12,Nr. 4711"), lines[1].constData());
+    QVERIFY2(lines[2].startsWith("3,OPER,Müller"), lines[2].constData());
+    QVERIFY2(lines[3].startsWith("7,"), lines[3].constData());
+    QVERIFY(window.errors.isEmpty());
+}
+
+void TestExport::refusedTargetReportsAndKeepsTheReport() {
+    QTemporaryDir dir;
+    const QString report = dir.filePath("report.csv");
+    QVERIFY(QFile::copy(Fixture, report));
+    const QByteArray before = Contents(report);
+    Window window(report);
+    ExportChoice choice;
+    choice.format = ExportChoice::Format::Tsv;
+    choice.target = report;
+    QSignalSpy finished(&window.Exports(), &ExportCommands::finished);
+    QVERIFY(window.Exports().Start(choice));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(window.errors.size(), 1);
+    QVERIFY2(window.errors[0].startsWith("Der angezeigte Bericht"), qPrintable(window.errors[0]));
+    QCOMPARE(Contents(report), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.csv"});
+}
+
+// The rows may not change under a running export: a new load first cancels it and waits. The
+// target is then either absent or whole.
+void TestExport::aLoadDuringAnExportWaitsForIt() {
+    QTemporaryDir dir;
+    Window window(BigReport(dir, 200000));
+    ExportChoice choice;
+    choice.scope = ExportChoice::Scope::All;
+    choice.target = dir.filePath("out.csv");
+    QVERIFY(window.Exports().Start(choice));
+    window.form.OpenFile(Fixture);
+    QVERIFY(!window.Exports().Running());
+    const QByteArray written = Contents(choice.target);
+    QVERIFY(written == "<missing>" || written.count('\n') == 200002);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), written == "<missing>" ? 1 : 2);
+}
+
+// The page count comes from arithmetic; only the page shown is drawn.
+void TestExport::previewOfALargeReport() {
+    QTemporaryDir dir;
+    Window window(BigReport(dir, 300000));
+    GridPages::Source source;
+    source.table = &window.form.Cds;
+    PrintPreview preview(source, &window.form);
+    const GridPages pages(source, GridPages::DefaultPageLayout());
+    QCOMPARE(preview.PageCount(), pages.PageCount());
+    QVERIFY(preview.PageCount() > 300000 / 40);
+    preview.show();
+    preview.ShowPage(preview.PageCount() - 1);
+    QCOMPARE(preview.ShownPage(), preview.PageCount() - 1);
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+}
+
+int main(int argc, char** argv) {
+    LastResortWatch app(argc, argv);
+    TestExport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_export.moc"
