@@ -19,6 +19,7 @@
 class GoToLineCommand;
 class FileDropOpener;
 class BackgroundLoad;
+class ColumnLayout;
 class FileWatch;
 class LoadStatus;
 class QFileDialog;
@@ -89,6 +90,8 @@ class TKivMainForm : public QMainWindow {
     ReportFindBar* FindBar = nullptr;
     GoToLineCommand* GoToLine = nullptr;
     RowCountPanel* RowCounts = nullptr;
+    // The grid's frozen, hidden and sized columns and its zoom, with the title menu.
+    ColumnLayout* Columns = nullptr;
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;
