@@ -36,7 +36,8 @@ class ButtonWatch : public QObject {
             down = static_cast<QMouseEvent*>(event)->buttons().testFlag(Qt::LeftButton);
         // The titles finish a drag on the release, after this filter has seen it.
         if (event->type() == QEvent::MouseButtonRelease)
-            QMetaObject::invokeMethod(this, [this] { down = false; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { down = false; }, Qt::QueuedConnection);
         return false;
     }
 };
@@ -69,7 +70,8 @@ ColumnLayout::ColumnLayout(TyornDBGrid& grid, const MeasurementTableModel& model
 
     QHeaderView* titles = grid.horizontalHeader();
     titles->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(titles, &QWidget::customContextMenuRequested, this, HandlerEdge::Guard([this, titles](const QPoint& at) {
+    connect(titles, &QWidget::customContextMenuRequested, this,
+            HandlerEdge::Guard([this, titles](const QPoint& at) {
                 const int column = grid_.DataColumnAt(at.x());
                 if (column >= 0) TitleMenu(column)->popup(titles->mapToGlobal(at));
             }));
@@ -93,8 +95,9 @@ ColumnLayout::ColumnLayout(TyornDBGrid& grid, const MeasurementTableModel& model
         window.addAction(action);
         return action;
     };
-    addZoom(QStringLiteral("Zoom in"), QKeySequence::ZoomIn, [this] { SetZoom(zoom_ + ZoomStep); })
-        ->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    addZoom(QStringLiteral("Zoom in"), QKeySequence::ZoomIn, [this] {
+        SetZoom(zoom_ + ZoomStep);
+    })->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     addZoom(QStringLiteral("Zoom out"), QKeySequence::ZoomOut, [this] { SetZoom(zoom_ - ZoomStep); });
     addZoom(QStringLiteral("Actual size"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { SetZoom(100); });
 }
@@ -180,7 +183,8 @@ void ColumnLayout::FitColumn(int column) {
     for (size_t record = 0; record < count; record += step) {
         const kiv::RowView row = table.Record(record);
         if (row.RowNo() < 10 && column > 0) continue; // the header lines run across their row
-        widest = std::max(widest, metrics.horizontalAdvance(AnsiToQString(kiv::CellText(row, column, numbers))));
+        widest =
+            std::max(widest, metrics.horizontalAdvance(AnsiToQString(kiv::CellText(row, column, numbers))));
     }
     SetBaseWidth(column, int(std::lround((widest + FitInset) * 100.0 / zoom_)));
 }
@@ -194,13 +198,15 @@ QMenu* ColumnLayout::TitleMenu(int column) {
         connect(action, &QAction::triggered, this, HandlerEdge::Guard([handler](bool) { handler(); }));
         return action;
     };
-    add(QStringLiteral("Freeze columns up to here"), [this, column] { FreezeThrough(column); })
-        ->setEnabled(column + 1 < grid_.ColumnCount());
+    add(QStringLiteral("Freeze columns up to here"), [this, column] {
+        FreezeThrough(column);
+    })->setEnabled(column + 1 < grid_.ColumnCount());
     if (grid_.FrozenColumns() > 0) add(QStringLiteral("Unfreeze columns"), [this] { Unfreeze(); });
     menu->addSeparator();
     add(QStringLiteral("Hide column"), [this, column] { HideColumn(column); });
-    add(QStringLiteral("Show all columns"), [this] { ShowAllColumns(); })
-        ->setEnabled(grid_.horizontalHeader()->hiddenSectionCount() > 0);
+    add(QStringLiteral("Show all columns"), [this] {
+        ShowAllColumns();
+    })->setEnabled(grid_.horizontalHeader()->hiddenSectionCount() > 0);
     menu->addSeparator();
     add(QStringLiteral("Fit width to values"), [this, column] { FitColumn(column); });
     return menu;
@@ -218,8 +224,8 @@ void ColumnLayout::Load(const SettingsStore& store) {
     }
     ApplyWidths();
     SetZoom(store.ReadInteger(Section, QStringLiteral("Zoom"), 100));
-    const QStringList hidden =
-        store.ReadString(Section, QStringLiteral("HiddenColumns"), QString()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList hidden = store.ReadString(Section, QStringLiteral("HiddenColumns"), QString())
+                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (int col = 0; col < grid_.ColumnCount(); ++col)
         if (hidden.contains(model_.FieldName(col))) HideColumn(col);
     grid_.SetFrozenColumns(store.ReadInteger(Section, QStringLiteral("FrozenColumns"), 0));
@@ -234,5 +240,6 @@ void ColumnLayout::Save(SettingsStore& store) const {
     store.WriteInteger(Section, QStringLiteral("Zoom"), zoom_);
     for (int col = 0; col < std::min(grid_.ColumnCount(), Columns); ++col)
         if (keptWidths_.test(size_t(col)))
-            store.WriteInteger(Section, QStringLiteral("Width.") + model_.FieldName(col), baseWidths_[size_t(col)]);
+            store.WriteInteger(Section, QStringLiteral("Width.") + model_.FieldName(col),
+                               baseWidths_[size_t(col)]);
 }

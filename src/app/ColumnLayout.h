@@ -53,6 +53,6 @@ class ColumnLayout : public QObject {
     std::array<int, Columns> baseWidths_{};
     std::bitset<Columns> keptWidths_; // dragged or fitted: stored
     int zoom_ = 100;
-    bool applying_ = false;           // the layout itself resizes: not a drag
+    bool applying_ = false;                // the layout itself resizes: not a drag
     const QObject* titleButton_ = nullptr; // knows whether the left button is down on the titles
 };

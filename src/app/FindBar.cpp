@@ -62,7 +62,8 @@ ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemVi
     connect(MatchCase, &QCheckBox::toggled, NoteLabel, &QLabel::clear);
     connect(&model_, &QAbstractItemModel::modelReset, NoteLabel, &QLabel::clear);
     // A find reads the rows it was started on: new rows end it before they come.
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, HandlerEdge::Guard([this](auto&&...) { StopSearch(); }));
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            HandlerEdge::Guard([this](auto&&...) { StopSearch(); }));
     // Escape belongs to the bar while the focus is in it; it never reaches the window's keys.
     close_ =
         new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -78,7 +79,6 @@ ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemVi
     connect(&steps_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { ContinueSearch(); }));
     hide();
 }
-
 
 void ReportFindBar::Open() {
     show();
@@ -138,7 +138,8 @@ void ReportFindBar::ContinueSearch() {
         if (slice.elapsed() < pace_.sliceMs) continue;
         if (started_.elapsed() >= pace_.progressAfterMs) {
             const size_t total = std::max<size_t>(run_->RecordsTotal(), 1);
-            NoteLabel->setText(QStringLiteral("Searching... %1 %").arg(int(run_->RecordsDone() * 100 / total)));
+            NoteLabel->setText(
+                QStringLiteral("Searching... %1 %").arg(int(run_->RecordsDone() * 100 / total)));
         }
         steps_.start();
         return;

@@ -12,8 +12,8 @@
 namespace kiv::cli {
 namespace {
 
-constexpr const char* RenderUsage =
-    "usage: kivviewer-cli render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R] [--frozen N]\n";
+constexpr const char* RenderUsage = "usage: kivviewer-cli render FILE --out PNG [--size WxH] [--filter TEXT] "
+                                    "[--left-col F] [--top-row R] [--frozen N]\n";
 
 std::optional<int> NonNegative(const std::string& text) {
     int value = 0;
@@ -69,7 +69,9 @@ int RunRender(const Args& args) {
                 std::cerr << RenderUsage;
                 return ExitUsage;
             }
-            (a == "--left-col" ? request.leftCol : a == "--top-row" ? request.topRow : request.frozenColumns) = *value;
+            (a == "--left-col"  ? request.leftCol
+             : a == "--top-row" ? request.topRow
+                                : request.frozenColumns) = *value;
         } else if (!path && (a.empty() || a[0] != '-' || a == "-")) {
             path = a;
         } else {

@@ -95,7 +95,8 @@ void ClipboardCopy::Copy(DataSet& dataSet, std::vector<kiv::CellBlock> blocks, b
     progress_ = std::make_unique<kiv::TextProgress>();
     text_.reset();
     failure_ = nullptr;
-    connect(&dataSet, &QAbstractItemModel::modelAboutToBeReset, this, HandlerEdge::Guard([this](auto&&...) { Cancel(); }));
+    connect(&dataSet, &QAbstractItemModel::modelAboutToBeReset, this,
+            HandlerEdge::Guard([this](auto&&...) { Cancel(); }));
     const unsigned run = ++runs_;
     worker_ = std::thread([this, run, &dataSet, blocks = std::move(blocks), withTitles] {
         try {
@@ -105,11 +106,10 @@ void ClipboardCopy::Copy(DataSet& dataSet, std::vector<kiv::CellBlock> blocks, b
         } catch (...) {
             failure_ = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            this, HandlerEdge::Guard([this, run] {
-                if (run == runs_) Finish();
-            }),
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, HandlerEdge::Guard([this, run] {
+                                      if (run == runs_) Finish();
+                                  }),
+                                  Qt::QueuedConnection);
     });
     dialog_ = new QProgressDialog(QStringLiteral("Copying about %1 MB of text...").arg(Megabytes(estimate)),
                                   QStringLiteral("Cancel"), 0, 100, &owner_);

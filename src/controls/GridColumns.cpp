@@ -104,7 +104,8 @@ QModelIndex TyornDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
         // also brings the scrolled part back to its start, so the row reads from its beginning.
         if (cursorAction == MoveRight && visual == frozen_ - 1 && !(modifiers & Qt::ControlModifier)) {
             const int leftCol = LeftCol() - IndicatorOffset();
-            if (leftCol >= 0 && leftCol < ColumnCount()) return model()->index(current.row(), leftCol, rootIndex());
+            if (leftCol >= 0 && leftCol < ColumnCount())
+                return model()->index(current.row(), leftCol, rootIndex());
         }
         if (cursorAction == MoveHome) horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     }

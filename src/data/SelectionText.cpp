@@ -221,7 +221,8 @@ uint64_t SelectionTextEstimate(const MeasurementTable& table, std::span<const Ce
             const std::string_view span = table.Record(row).Span();
             // Every selected column of 27 text fields, at most all of the line; letters beyond
             // ASCII take two or three bytes in UTF-8, which the share of the line leaves room for.
-            bytes += std::min<uint64_t>(span.size(), span.size() * cells / 20 + 1) + 11 + layout.columns.size();
+            bytes +=
+                std::min<uint64_t>(span.size(), span.size() * cells / 20 + 1) + 11 + layout.columns.size();
         }
     }
     return bytes;

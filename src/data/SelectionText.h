@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <vector>

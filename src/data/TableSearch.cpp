@@ -44,7 +44,8 @@ unsigned char Fold(char c) {
 // The upper-case letter a folded byte stands for; the byte itself when it has no other case.
 char UpperCaseOf(char folded) {
     for (int b = 0; b < 256; ++b)
-        if (b != static_cast<unsigned char>(folded) && LowerCase[size_t(b)] == static_cast<unsigned char>(folded))
+        if (b != static_cast<unsigned char>(folded) &&
+            LowerCase[size_t(b)] == static_cast<unsigned char>(folded))
             return static_cast<char>(b);
     return folded;
 }
@@ -210,7 +211,8 @@ std::optional<TableCell> TableSearch::FindInRecords(const MeasurementTable& tabl
         if (blocksMaySkip && size_t(highRow.RowNo() - lowRow.RowNo()) == high - low) {
             const std::string_view lowSpan = lowRow.Span(), highSpan = highRow.Span();
             if (!SpanMayMatch({lowSpan.data(), size_t(highSpan.data() + highSpan.size() - lowSpan.data())}) &&
-                !(digitsOnly_ && NumberRangeHolds(uint64_t(lowRow.RowNo()), uint64_t(highRow.RowNo()), needle_)))
+                !(digitsOnly_ &&
+                  NumberRangeHolds(uint64_t(lowRow.RowNo()), uint64_t(highRow.RowNo()), needle_)))
                 continue;
         }
         for (size_t k = 0; k < blockSize; ++k) {
@@ -265,8 +267,7 @@ bool SearchRun::Step(size_t records) {
             const TableCell start = *from_;
             const RowView row = table_.Record(start.record);
             if (const auto column = forward ? search_.FindInRow(row, start.column + 1, LastColumn, direction_)
-                                            : search_.FindInRow(row, 0, start.column - 1, direction_))
-            {
+                                            : search_.FindInRow(row, 0, start.column - 1, direction_)) {
                 Finish(TableCell{start.record, *column}, false);
                 return true;
             }

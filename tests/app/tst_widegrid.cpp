@@ -62,9 +62,7 @@ struct Window {
         const QKeyCombination key = QKeySequence::fromString(sequence)[0];
         QTest::keyClick(&Grid(), key.key(), key.keyboardModifiers());
     }
-    void ScrollRight() {
-        Grid().horizontalScrollBar()->setValue(Grid().horizontalScrollBar()->maximum());
-    }
+    void ScrollRight() { Grid().horizontalScrollBar()->setValue(Grid().horizontalScrollBar()->maximum()); }
     // Steps such as "freeze 3", "click 9 2", "shift-click 10 4", "key Shift+End", "scroll-right".
     void Run(const QStringList& steps) {
         for (const QString& step : steps) {
@@ -127,12 +125,18 @@ class TestWideGrid : public QObject {
             << "12\tPT\n13\tTXT\n";
         QTest::newRow("scrolled: a row picked on its frozen line number")
             << QStringList{"freeze 1", "scroll-right", "click 9 0", "key Ctrl+C"}
-            << Line({"10", "PT", "P1", "1", "2", "3", "", "", "", "", "", "", "", "", "", "", "", "TOLA", "", "",
-                     "", "5.5"});
+            << Line({"10", "PT", "P1", "1", "2", "3", "",     "", "", "", "",
+                     "",   "",   "",   "",  "",  "",  "TOLA", "", "", "", "5.5"});
         QTest::newRow("from the frozen part to the end of the row")
             << QStringList{"freeze 3", "scroll-right", "click 10 1", "key Shift+End", "key Ctrl+C"}
-            << Line({"", "CIR", "\"Bore \"\"A\"\"\"", "10", "20", "30", "", "", "", "", "", "", "", "", "", "", "",
-                     "TOLB", "", "", "", "12.5"})
+            << Line({"",    "CIR", "\"Bore \"\"A\"\"\"",
+                     "10",  "20",  "30",
+                     "",    "",    "",
+                     "",    "",    "",
+                     "",    "",    "",
+                     "",    "",    "TOLB",
+                     "",    "",    "",
+                     "12.5"})
                    .mid(1);
         QTest::newRow("Tab moves on to the next cell")
             << QStringList{"freeze 3", "click 9 2", "key Tab", "key Ctrl+C"} << "1\n";
@@ -307,7 +311,8 @@ class TestWideGrid : public QObject {
                                  metrics.horizontalAdvance(QStringLiteral("Bore \"A\""))) +
                             6);
         window.form.Columns->FitColumn(1);
-        QCOMPARE(window.form.Columns->BaseWidth(1), metrics.horizontalAdvance(QStringLiteral("see\tthere")) + 6);
+        QCOMPARE(window.form.Columns->BaseWidth(1),
+                 metrics.horizontalAdvance(QStringLiteral("see\tthere")) + 6);
     }
 
     void tabStaysInTheGridCtrlTabLeaves() {

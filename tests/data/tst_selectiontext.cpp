@@ -173,8 +173,9 @@ class TestSelectionText : public QObject {
         FakeCells cells(values);
         TextProgress progress;
         progress.cancelRequested = true;
-        QVERIFY_THROWS_EXCEPTION(TextCancelled,
-                                 SelectionTextPieces(cells, Blocks{{0, values.size() - 1, 0, 1}}, false, &progress));
+        QVERIFY_THROWS_EXCEPTION(
+            TextCancelled,
+            SelectionTextPieces(cells, Blocks{{0, values.size() - 1, 0, 1}}, false, &progress));
         TextProgress watched;
         SelectionTextPieces(cells, Blocks{{0, values.size() - 1, 0, 1}}, false, &watched);
         QCOMPARE(watched.rowsTotal.load(), values.size());

@@ -180,15 +180,21 @@ class TestTableSearch : public QObject {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::vector<int>>("lines"); // of the matches in order, ROWNO or value
-        QTest::newRow("in line numbers only") << "" << "777" << std::vector<int>{777, 1777};
-        QTest::newRow("across a block's edge") << "" << "256" << std::vector<int>{256, 1256};
-        QTest::newRow("a value and line numbers") << "" << "1999" << std::vector<int>{300, 1999};
-        QTest::newRow("a leading zero") << "" << "05" << std::vector<int>{105, 205, 305, 405, 505, 605, 705, 805, 905,
-                                                                          1005, 1050, 1051, 1052, 1053, 1054, 1055,
-                                                                          1056, 1057, 1058, 1059, 1105, 1205, 1305,
-                                                                          1405, 1505, 1605, 1705, 1805, 1905};
-        QTest::newRow("gaps: the rows shown") << "PT" << "777" << std::vector<int>{777, 1777};
-        QTest::newRow("gaps: a hidden row's number") << "PT" << "1256" << std::vector<int>{};
+        QTest::newRow("in line numbers only") << ""
+                                              << "777" << std::vector<int>{777, 1777};
+        QTest::newRow("across a block's edge") << ""
+                                               << "256" << std::vector<int>{256, 1256};
+        QTest::newRow("a value and line numbers") << ""
+                                                  << "1999" << std::vector<int>{300, 1999};
+        QTest::newRow("a leading zero")
+            << ""
+            << "05" << std::vector<int>{105,  205,  305,  405,  505,  605,  705,  805,  905,  1005,
+                                        1050, 1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059,
+                                        1105, 1205, 1305, 1405, 1505, 1605, 1705, 1805, 1905};
+        QTest::newRow("gaps: the rows shown") << "PT"
+                                              << "777" << std::vector<int>{777, 1777};
+        QTest::newRow("gaps: a hidden row's number") << "PT"
+                                                     << "1256" << std::vector<int>{};
     }
     void findDigitsAcrossBlocks() {
         QFETCH(QString, filter);
