@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
@@ -101,8 +102,10 @@ void SelectAllCopyInGrid(benchmark::State& state, bool aside) {
         ResetPeak();
         grid.selectAll();
         grid.CopySelection(false);
-        while (copier.Running())
+        while (copier.Running()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(5); // as an idle event loop: the worker keeps the core
+        }
         peak = std::max(peak, ReadResident().peak - before.now);
     }
     const double text =

@@ -67,6 +67,10 @@ TKivMainForm::TKivMainForm(Options options) : options_(std::move(options)) {
 
 TKivMainForm::~TKivMainForm() {
     if (qApp) qApp->removeEventFilter(this);
+    // The grid outlives this part of the window while the widgets are torn down (hiding them can
+    // move its scroll bars): its handlers must no longer reach the window.
+    DBGrid->SetOnTopLeftChanged({});
+    DBGrid->SetOnDrawColumnCell({});
 }
 
 void TKivMainForm::CreateComponents() {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #endif
 
