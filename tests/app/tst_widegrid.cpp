@@ -8,6 +8,7 @@
 #include "KivApplication.h"
 #include "KivMain.h"
 #include "StyleManager.h"
+#include "WindowPicture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -194,6 +195,23 @@ class TestWideGrid : public QObject {
         QCoreApplication::processEvents();
         QCOMPARE(window.Grid().LeftCol(), 0);
         QCOMPARE(window.Viewport(window.Grid().viewport()->rect()), plain);
+    }
+
+    // The render verb's picture shows the frozen columns as the window does.
+    void renderedFrozen() {
+        const auto render = [](int frozen, int leftCol) {
+            RenderRequest request;
+            request.file = Fixture;
+            request.frozenColumns = frozen;
+            request.leftCol = leftCol;
+            return RenderMainWindow(request);
+        };
+        const QImage start = render(3, 0), scrolled = render(3, 12), plain = render(0, 12);
+        // Above the grid's scroll bar, whose thumb moves.
+        const QRect frozenStrip(0, 0, 20 + 60 + 150 + 175 + 3, start.height() - 80);
+        QCOMPARE(scrolled.copy(frozenStrip), start.copy(frozenStrip));
+        QVERIFY(plain.copy(frozenStrip) != start.copy(frozenStrip));
+        QVERIFY(scrolled != start);
     }
 
     void titleMenu() {
