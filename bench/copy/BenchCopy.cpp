@@ -1,6 +1,7 @@
 // Copying a whole 1M-line report: the text built from the table alone, and Ctrl+A then Ctrl+C in
 // the grid (selection, text, clipboard), against loading the same file as the peer.
 //   bench_copy [--benchmark_...]      (generates /tmp/kiv-copy-1M.csv with kiv-genreport once)
+#include "ClipboardCopy.h"
 #include "MeasurementTableModel.h"
 #include "SelectionText.h"
 #include "YornDBControls.h"
@@ -8,7 +9,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
@@ -58,8 +61,27 @@ void BM_SelectionTextAll(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionTextAll)->Unit(benchmark::kMillisecond);
 
+// The process's resident memory now and at its peak since the last reset, in bytes (Linux).
+struct Resident {
+    double now = 0, peak = 0;
+};
+Resident ReadResident() {
+    std::ifstream status("/proc/self/status");
+    Resident r;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) r.now = std::stod(line.substr(6)) * 1024;
+        if (line.starts_with("VmHWM:")) r.peak = std::stod(line.substr(6)) * 1024;
+    }
+    return r;
+}
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // What the user waits for after Ctrl+A, Ctrl+C: the selection, the text, the clipboard's copy.
-void BM_SelectAllCopyInGrid(benchmark::State& state) {
+// Aside: as a copy above the question's size runs (the answer given), until its text is on the
+// clipboard. Peak: the memory the copy took beyond what the process held before, per byte of text.
+void SelectAllCopyInGrid(benchmark::State& state, bool aside) {
     MeasurementTableModel model(Table());
     DataSource source;
     source.SetDataSet(&model);
@@ -69,14 +91,36 @@ void BM_SelectAllCopyInGrid(benchmark::State& state) {
     grid.resize(1600, 900);
     grid.show();
     QCoreApplication::processEvents();
+    ClipboardCopy& copier = grid.Copier();
+    copier.AskAboveBytes = aside ? 0 : UINT64_MAX;
+    copier.Confirm = [](uint64_t) { return true; };
+    double peak = 0;
     for (auto _ : state) {
+        QGuiApplication::clipboard()->clear();
         grid.clearSelection();
+        const Resident before = ReadResident();
+        ResetPeak();
         grid.selectAll();
         grid.CopySelection(false);
+        while (copier.Running()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(5); // as an idle event loop: the worker keeps the core
+        }
+        peak = std::max(peak, ReadResident().peak - before.now);
     }
-    state.counters["chars"] = double(QGuiApplication::clipboard()->text().size());
+    const double text =
+        double(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).size());
+    state.counters["textMB"] = text / 1e6;
+    state.counters["peakPerText"] = peak / text;
+}
+void BM_SelectAllCopyInGrid(benchmark::State& state) {
+    SelectAllCopyInGrid(state, false);
+}
+void BM_SelectAllCopyAside(benchmark::State& state) {
+    SelectAllCopyInGrid(state, true);
 }
 BENCHMARK(BM_SelectAllCopyInGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllCopyAside)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

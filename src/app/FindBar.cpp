@@ -61,10 +61,22 @@ ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemVi
     connect(TextBox, &QLineEdit::textEdited, NoteLabel, &QLabel::clear);
     connect(MatchCase, &QCheckBox::toggled, NoteLabel, &QLabel::clear);
     connect(&model_, &QAbstractItemModel::modelReset, NoteLabel, &QLabel::clear);
+    // A find reads the rows it was started on: new rows end it before they come.
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            HandlerEdge::Guard([this](auto&&...) { StopSearch(); }));
     // Escape belongs to the bar while the focus is in it; it never reaches the window's keys.
-    auto* escape =
+    close_ =
         new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, HandlerEdge::Guard([this] { Close(); }));
+    connect(close_, &QShortcut::activated, this, HandlerEdge::Guard([this] { Close(); }));
+    // While a find runs, Escape stops it wherever the focus is in the window.
+    stop_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    stop_->setEnabled(false);
+    connect(stop_, &QShortcut::activated, this, HandlerEdge::Guard([this] {
+                StopSearch();
+                NoteLabel->setText(QStringLiteral("Search stopped"));
+            }));
+    steps_.setInterval(0);
+    connect(&steps_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { ContinueSearch(); }));
     hide();
 }
 
@@ -97,11 +109,47 @@ void ReportFindBar::Find(kiv::SearchDirection direction) {
         return;
     }
     show();
-    const kiv::TableSearch search(TextBox->text().toStdString(), MatchCase->isChecked());
+    StopSearch();
+    search_ = std::make_unique<kiv::TableSearch>(TextBox->text().toStdString(), MatchCase->isChecked());
     std::optional<kiv::TableCell> from;
     if (const QModelIndex current = grid_.currentIndex(); current.isValid())
         from = kiv::TableCell{size_t(current.row()), current.column()};
-    const kiv::SearchResult result = search.Find(model_.Table(), from, direction);
+    run_ = std::make_unique<kiv::SearchRun>(*search_, model_.Table(), from, direction);
+    started_.start();
+    close_->setEnabled(false);
+    stop_->setEnabled(true);
+    ContinueSearch();
+}
+
+void ReportFindBar::StopSearch() {
+    steps_.stop();
+    run_.reset();
+    close_->setEnabled(true);
+    stop_->setEnabled(false);
+}
+
+void ReportFindBar::ContinueSearch() {
+    if (!run_) return;
+    // Slices short enough for the window to stay live; a find that ends within its first slice
+    // answers at once, like one that never left the handler.
+    QElapsedTimer slice;
+    slice.start();
+    while (!run_->Step(pace_.rowsPerStep)) {
+        if (slice.elapsed() < pace_.sliceMs) continue;
+        if (started_.elapsed() >= pace_.progressAfterMs) {
+            const size_t total = std::max<size_t>(run_->RecordsTotal(), 1);
+            NoteLabel->setText(
+                QStringLiteral("Searching... %1 %").arg(int(run_->RecordsDone() * 100 / total)));
+        }
+        steps_.start();
+        return;
+    }
+    const kiv::SearchResult result = run_->Result();
+    StopSearch();
+    ShowFound(result);
+}
+
+void ReportFindBar::ShowFound(const kiv::SearchResult& result) {
     if (!result.cell) {
         NoteLabel->setText(QStringLiteral("Not found"));
         return;

@@ -3,13 +3,17 @@
 #include "MeasurementTableModel.h"
 #include "TableSearch.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
 
 class QAbstractItemView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
+class QShortcut;
 class QToolButton;
 
 // Brings a cell whole into the view; the view stays put when it already shows the cell.
@@ -32,6 +36,18 @@ class ReportFindBar : public QWidget {
     void FindPrevious();
 
     QString Note() const;
+    // Whether a find is still going through the rows (it goes on between events, so the window
+    // stays live); Escape or StopSearch ends it with the cursor where it was.
+    bool Searching() const { return run_ != nullptr; }
+    void StopSearch();
+    // How a find shares the UI thread: it searches rowsPerStep rows between looks at the clock,
+    // gives the events their turn after sliceMs, and shows how far it got after progressAfterMs.
+    struct Pace {
+        size_t rowsPerStep = 65536;
+        qint64 sliceMs = 25;
+        qint64 progressAfterMs = 200;
+    };
+    void SetPace(const Pace& pace) { pace_ = pace; }
 
     QLineEdit* TextBox = nullptr;
     QToolButton* NextButton = nullptr;
@@ -41,7 +57,16 @@ class ReportFindBar : public QWidget {
 
   private:
     void Find(kiv::SearchDirection direction);
+    void ContinueSearch();
+    void ShowFound(const kiv::SearchResult& result);
 
     const MeasurementTableModel& model_;
     QAbstractItemView& grid_;
+    QShortcut* close_ = nullptr;
+    QShortcut* stop_ = nullptr;
+    std::unique_ptr<kiv::TableSearch> search_;
+    std::unique_ptr<kiv::SearchRun> run_;
+    QTimer steps_;
+    QElapsedTimer started_;
+    Pace pace_;
 };

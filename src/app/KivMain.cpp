@@ -69,6 +69,10 @@ TKivMainForm::TKivMainForm(Options options)
 
 TKivMainForm::~TKivMainForm() {
     if (qApp) qApp->removeEventFilter(this);
+    // The grid outlives this part of the window while the widgets are torn down (hiding them can
+    // move its scroll bars): its handlers must no longer reach the window.
+    DBGrid->SetOnTopLeftChanged({});
+    DBGrid->SetOnDrawColumnCell({});
     // The model, the grid and the panels read the session's table: they go first, it goes last.
     // QMainWindow's own layout stays for its destructor.
     for (const QPointer<QObject>& child : QList<QPointer<QObject>>(children().begin(), children().end()))

@@ -20,6 +20,7 @@
 
 class GoToLineCommand;
 class FileDropOpener;
+class ColumnLayout;
 class GridSessionLink;
 class LoadStatus;
 class QFileDialog;
@@ -96,6 +97,8 @@ class TKivMainForm : public QMainWindow {
     RowCountPanel* RowCounts = nullptr;
     // Handing the report on: export (Ctrl+E) and print (Ctrl+P).
     ExportCommands* Exports = nullptr;
+    // The grid's frozen, hidden and sized columns and its zoom, with the title menu.
+    ColumnLayout* Columns = nullptr;
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;

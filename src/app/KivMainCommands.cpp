@@ -1,5 +1,6 @@
 // The window's keyboard commands and the capabilities they reach: open, quit, find, go to, the
 // filter box; the row counts beside the path; the tab order through the top bar to the grid.
+#include "ColumnLayout.h"
 #include "ExportCommands.h"
 #include "FindBar.h"
 #include "GoToLine.h"
@@ -24,6 +25,7 @@ void TKivMainForm::CreateKeyboardCommands() {
     qobject_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(FindBar);
     GoToLine = new GoToLineCommand(*CdsModel, *DBGrid, this);
     RowCounts = new RowCountPanel(*CdsModel, StatusBar);
+    Columns = new ColumnLayout(*DBGrid, *CdsModel, *this);
     StatusBar->addPermanentWidget(RowCounts);
     Exports = new ExportCommands(*this);
 

@@ -38,8 +38,11 @@ const kiv::PaintContext& RepaintContext::For(const TyornDBGrid& grid, const QPai
     facts.indicator = grid.Options().testFlag(dgIndicator);
     facts.leftCol = grid.LeftCol();
     facts.clientWidth = grid.ClientWidth();
+    facts.frozenColumns = grid.FrozenColumns();
     for (int col = 0; col < kiv::DataColumnCount; ++col)
-        facts.columnWidths[col] = grid.ColWidths(col + facts.ColumnOffset());
+        facts.columnWidths[col] = col < grid.ColumnCount() && grid.isColumnHidden(col)
+                                      ? kiv::GridFacts::HiddenWidth
+                                      : grid.ColWidths(col + facts.ColumnOffset());
     context_.style = ActiveStyleColors();
     context_.measurer = &measurer_;
     repaint_ = grid.RepaintsBegun();

@@ -19,6 +19,7 @@ QImage RenderMainWindow(const RenderRequest& request) {
         form.DBGrid->scrollTo(
             form.CdsModel->index(std::min(request.topRow, form.CdsModel->rowCount() - 1), 0),
             QAbstractItemView::PositionAtTop);
+    form.DBGrid->SetFrozenColumns(request.frozenColumns);
     form.DBGrid->SetLeftCol(request.leftCol);
     return form.grab().toImage();
 }

@@ -11,6 +11,7 @@ struct RenderRequest {
     QString filter;
     int leftCol = 0; // the grid's LeftCol: the first visible scrollable column
     int topRow = 0;  // the first visible row, from 0
+    int frozenColumns = 0; // data columns kept at the left (TyornDBGrid::SetFrozenColumns)
 };
 
 // Draws the main window offscreen. A file that cannot be read raises kiv::LoadError; a missing

@@ -44,11 +44,12 @@ Verbs:
       (otherwise the grid font, Tahoma at 13 pixels, which a build without Qt cannot measure);
       --indicator shows an indicator column.
       A ROWNO the (filtered) table does not show, or an empty table, exits with 2.
-  render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R]
+  render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R] [--frozen N]
       Draws the viewer's main window, styled, with FILE loaded, into the PNG file, without a
       display. --size is the window's client area (default 874x546); --filter applies TEXT as the
       filter box does; --left-col is the grid's first visible scrollable column (0 = ROWNO) and
-      --top-row the first visible row (0 = the first shown row).
+      --top-row the first visible row (0 = the first shown row); --frozen keeps the first N
+      columns at the left, as the title menu's "Freeze columns up to here" does.
   version [--build] [FILE]
       Prints the file version of FILE (default: the viewer kivviewer next to this program) as the
       about box shows it, "MAJOR.MINOR.RELEASE", or with --build "MAJOR.MINOR.RELEASE.BUILD".

@@ -12,8 +12,8 @@
 namespace kiv::cli {
 namespace {
 
-constexpr const char* RenderUsage =
-    "usage: kivviewer-cli render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R]\n";
+constexpr const char* RenderUsage = "usage: kivviewer-cli render FILE --out PNG [--size WxH] [--filter TEXT] "
+                                    "[--left-col F] [--top-row R] [--frozen N]\n";
 
 std::optional<int> NonNegative(const std::string& text) {
     int value = 0;
@@ -63,13 +63,15 @@ int RunRender(const Args& args) {
             request.clientSize = *size;
         } else if (a == "--filter" && hasValue) {
             request.filter = QString::fromStdString(args[++i]);
-        } else if ((a == "--left-col" || a == "--top-row") && hasValue) {
+        } else if ((a == "--left-col" || a == "--top-row" || a == "--frozen") && hasValue) {
             const auto value = NonNegative(args[++i]);
             if (!value) {
                 std::cerr << RenderUsage;
                 return ExitUsage;
             }
-            (a == "--left-col" ? request.leftCol : request.topRow) = *value;
+            (a == "--left-col"  ? request.leftCol
+             : a == "--top-row" ? request.topRow
+                                : request.frozenColumns) = *value;
         } else if (!path && (a.empty() || a[0] != '-' || a == "-")) {
             path = a;
         } else {

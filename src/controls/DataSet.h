@@ -27,6 +27,12 @@ class DataSet : public QAbstractTableModel {
     // Selected cells as text to paste elsewhere (kiv::SelectionText): values as the grid shows
     // them, titled with the field names. This one reads every cell through data().
     virtual std::string SelectionText(std::span<const kiv::CellBlock> blocks, bool withTitles) const;
+    // The same text in pieces (kiv::SelectionTextPieces), and about how many bytes it takes.
+    virtual std::vector<std::string> SelectionTextPieces(std::span<const kiv::CellBlock> blocks, bool withTitles,
+                                                         kiv::TextProgress* progress) const;
+    virtual uint64_t SelectionTextEstimate(std::span<const kiv::CellBlock> blocks) const;
+    // Whether the pieces may be built on another thread while the UI thread leaves the rows be.
+    virtual bool BuildsTextAside() const { return false; }
 
   private:
     int currentRecord_ = -1;

@@ -23,6 +23,16 @@ std::string MeasurementTableModel::SelectionText(std::span<const kiv::CellBlock>
     return kiv::SelectionText(table_, blocks, withTitles);
 }
 
+std::vector<std::string> MeasurementTableModel::SelectionTextPieces(std::span<const kiv::CellBlock> blocks,
+                                                                    bool withTitles,
+                                                                    kiv::TextProgress* progress) const {
+    return kiv::SelectionTextPieces(table_, blocks, withTitles, progress);
+}
+
+uint64_t MeasurementTableModel::SelectionTextEstimate(std::span<const kiv::CellBlock> blocks) const {
+    return kiv::SelectionTextEstimate(table_, blocks);
+}
+
 void MeasurementTableModel::DisableControls() {
     if (disableCount_++ == 0) beginResetModel();
 }

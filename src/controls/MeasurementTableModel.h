@@ -20,6 +20,10 @@ class MeasurementTableModel : public DataSet {
     std::optional<kiv::RowView> CurrentRow() const;
     // Read straight from the table, not cell by cell through data(): a whole report copies fast.
     std::string SelectionText(std::span<const kiv::CellBlock> blocks, bool withTitles) const override;
+    std::vector<std::string> SelectionTextPieces(std::span<const kiv::CellBlock> blocks, bool withTitles,
+                                                 kiv::TextProgress* progress) const override;
+    uint64_t SelectionTextEstimate(std::span<const kiv::CellBlock> blocks) const override;
+    bool BuildsTextAside() const override { return true; }
 
     // Suspends the grid's view of the table; calls nest, and the last EnableControls shows the
     // table anew, once.

@@ -1,10 +1,11 @@
 #include "YornDBControls.h"
 
+#include "ClipboardCopy.h"
+#include "GridTitles.h"
 #include "HandlerEdge.h"
 #include "MeasurementTableModel.h"
 
 #include <QAccessible>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -47,23 +48,6 @@ QString TColumn::Text() const {
     return dataSet->index(dataSet->CurrentRecord(), index_).data().toString();
 }
 
-// The title row: painted as the header view paints it, then the sort glyph on top.
-class TitleHeader : public QHeaderView {
-  public:
-    explicit TitleHeader(TyornDBGrid& grid) : QHeaderView(Qt::Horizontal, &grid), grid_(grid) {}
-
-  protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-        painter->save();
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        painter->restore();
-        grid_.PaintSortGlyph(*painter, rect, logicalIndex);
-    }
-
-  private:
-    TyornDBGrid& grid_;
-};
-
 TyornDBGrid::TyornDBGrid(QWidget* parent)
     : QTableView(parent), fixedColor_(palette().color(QPalette::Button)) {
     auto* titles = new TitleHeader(*this);
@@ -103,6 +87,7 @@ TyornDBGrid::TyornDBGrid(QWidget* parent)
         thumbReleasePending_ = verticalScrollBar()->sliderPosition() != verticalScrollBar()->value();
     });
     CreateContextMenu();
+    copier_ = new ClipboardCopy(*this);
 }
 
 void TyornDBGrid::CreateContextMenu() {
@@ -207,14 +192,14 @@ void TyornDBGrid::SetFixedColor(const QColor& color) {
 }
 
 int TyornDBGrid::LeftCol() const {
-    const int first = horizontalHeader()->logicalIndexAt(0);
+    const int first = horizontalHeader()->logicalIndexAt(FrozenWidth());
     return std::max(first, 0) + IndicatorOffset();
 }
 
 void TyornDBGrid::SetLeftCol(int col) {
     const int visual = horizontalHeader()->visualIndex(col - IndicatorOffset());
     if (visual < 0 || col == LeftCol()) return;
-    horizontalScrollBar()->setValue(visual);
+    horizontalScrollBar()->setValue(ScrollValueOf(visual));
 }
 
 int TyornDBGrid::TopRow() const {
@@ -333,15 +318,21 @@ void TyornDBGrid::TopLeftChanged() {
 
 void TyornDBGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
-    HandlerEdge::Run([this] {
+    HandlerEdge::Run([this, dx] {
         AlignToTopLeft();
         CheckTopLeft();
+        // The view moves its pixels sideways, the frozen part's with them: all is painted anew.
+        if (dx != 0 && frozen_ > 0) {
+            viewport()->update();
+            horizontalHeader()->viewport()->update();
+        }
     });
 }
 
 void TyornDBGrid::updateGeometries() {
     QTableView::updateGeometries();
     HandlerEdge::Run([this] {
+        FitScrollRangeToFrozen();
         AlignToTopLeft();
         CheckTopLeft();
     });
@@ -350,12 +341,14 @@ void TyornDBGrid::updateGeometries() {
 void TyornDBGrid::AlignToTopLeft() {
     // At the end of its range the view would align the last row or column with the far edge and
     // leave the first one partly hidden; the top-left cell always starts at the viewport's corner.
+    // Frozen columns keep the first scrolled column just right of them.
     bool moved = false;
     for (auto [header, bar] : {std::pair{horizontalHeader(), horizontalScrollBar()},
                                std::pair{verticalHeader(), verticalScrollBar()}}) {
-        const int logical = header->logicalIndex(bar->value());
+        const bool across = header == horizontalHeader();
+        const int logical = header->logicalIndex(across ? VisualOfScrollValue(bar->value()) : bar->value());
         if (logical < 0) continue;
-        const int offset = header->sectionPosition(logical);
+        const int offset = header->sectionPosition(logical) - (across ? FrozenWidth() : 0);
         if (header->offset() == offset) continue;
         header->setOffset(offset);
         moved = true;
@@ -416,38 +409,21 @@ void TyornDBGrid::PaintCells(const QPaintEvent& event) {
         if (lastRow < 0) lastRow = model()->rowCount() - 1;
     }
     const QHeaderView* titles = horizontalHeader();
-    const int firstVisual = titles->visualIndexAt(0);
-    int lastVisual = titles->visualIndexAt(viewport()->width() - 1);
-    if (firstVisual < 0) return;
-    if (lastVisual < 0) lastVisual = titles->count() - 1;
+    const std::vector<ColumnSpan> parts = PaintedParts();
+    if (parts.empty()) return;
 
     auto rowTop = [&](int row) { return blank ? 0 : rowViewportPosition(row); };
     auto rowPitch = [&](int row) { return blank ? verticalHeader()->defaultSectionSize() : rowHeight(row); };
     auto colAt = [&](int visual) { return titles->logicalIndex(visual); };
-
-    // Grid lines first: a cell handler may paint over them.
     const int top = rowTop(firstRow);
     const int bottom = rowTop(lastRow) + rowPitch(lastRow);
-    const int left = columnViewportPosition(colAt(firstVisual));
-    const int right = columnViewportPosition(colAt(lastVisual)) + columnWidth(colAt(lastVisual));
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    painter.setPen(QColor::fromRgba(
-        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this))));
-    if (RowLineWidth())
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const int y = rowTop(row) + rowPitch(row) - 1;
-            painter.drawLine(left, y, right - 1, y);
-        }
-    if (ColLineWidth())
-        for (int visual = firstVisual; visual <= lastVisual; ++visual) {
-            const int x = columnViewportPosition(colAt(visual)) + columnWidth(colAt(visual)) - 1;
-            painter.drawLine(x, top, x, bottom - 1);
-        }
+    const QColor lineColor = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
 
-    // Then the cells, row by row, left to right, with no clip: what a handler paints beyond its
-    // cell stays until a later cell paints over it.
-    // The canvas is handed back even when a handler throws.
+    // The scrolled part first, then the frozen part over whatever of it ran left: each part is its
+    // own grid, painted as the whole grid is without frozen columns.
     struct CanvasScope {
         TyornDBGrid& grid;
         ::DataSet* dataSet;
@@ -457,38 +433,64 @@ void TyornDBGrid::PaintCells(const QPaintEvent& event) {
             if (dataSet) dataSet->SetCurrentRecord(cursor);
         }
     } scope{*this, dataSet, currentIndex().row()};
-    canvas_ = &painter;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        if (dataSet) dataSet->SetCurrentRecord(blank ? -1 : row);
-        for (int visual = firstVisual; visual <= lastVisual; ++visual) {
-            const int col = colAt(visual);
-            const QRect rect(columnViewportPosition(col), rowTop(row), columnWidth(col) - ColLineWidth(),
-                             rowPitch(row) - RowLineWidth());
-            const TColumn column = Column(col);
-            painter.save();
-            painter.setFont(font());
-            painter.setPen(palette().color(QPalette::Text));
-            painter.setBrush(palette().color(QPalette::Base));
-            if (blank) {
-                DefaultDrawColumnCell(rect, col, column, {});
-            } else {
-                const TGridDrawState state = CellState(row, col);
-                if (defaultDrawing_) DefaultDrawColumnCell(rect, col, column, state);
-                if (onDrawColumnCell_) onDrawColumnCell_(*this, painter, rect, col, column, state);
+    for (const ColumnSpan& part : parts) {
+        painter.save();
+        if (!part.clip.isEmpty()) painter.setClipRect(part.clip);
+        // Grid lines first: a cell handler may paint over them.
+        const int left = ColumnLeft(colAt(part.firstVisual));
+        const int right = ColumnLeft(colAt(part.lastVisual)) + columnWidth(colAt(part.lastVisual));
+        painter.setPen(lineColor);
+        if (RowLineWidth())
+            for (int row = firstRow; row <= lastRow; ++row) {
+                const int y = rowTop(row) + rowPitch(row) - 1;
+                painter.drawLine(left, y, right - 1, y);
             }
-            painter.restore();
+        if (ColLineWidth())
+            for (int visual = part.firstVisual; visual <= part.lastVisual; ++visual) {
+                if (titles->isSectionHidden(colAt(visual))) continue;
+                const int x = ColumnLeft(colAt(visual)) + columnWidth(colAt(visual)) - 1;
+                painter.drawLine(x, top, x, bottom - 1);
+            }
+
+        // Then the cells, row by row, left to right, with no clip: what a handler paints beyond
+        // its cell stays until a later cell paints over it. The canvas is handed back even when
+        // a handler throws.
+        canvas_ = &painter;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            if (dataSet) dataSet->SetCurrentRecord(blank ? -1 : row);
+            for (int visual = part.firstVisual; visual <= part.lastVisual; ++visual) {
+                const int col = colAt(visual);
+                if (titles->isSectionHidden(col)) continue;
+                const QRect rect(ColumnLeft(col), rowTop(row), columnWidth(col) - ColLineWidth(),
+                                 rowPitch(row) - RowLineWidth());
+                const TColumn column = Column(col);
+                painter.save();
+                painter.setFont(font());
+                painter.setPen(palette().color(QPalette::Text));
+                painter.setBrush(palette().color(QPalette::Base));
+                if (blank) {
+                    DefaultDrawColumnCell(rect, col, column, {});
+                } else {
+                    const TGridDrawState state = CellState(row, col);
+                    if (defaultDrawing_) DefaultDrawColumnCell(rect, col, column, state);
+                    if (onDrawColumnCell_) onDrawColumnCell_(*this, painter, rect, col, column, state);
+                }
+                painter.restore();
+            }
         }
+        canvas_ = nullptr;
+        if (!blank) PaintSelection(painter, firstRow, lastRow, part);
+        painter.restore();
     }
-    if (!blank) PaintSelection(painter, firstRow, lastRow, firstVisual, lastVisual);
+    if (frozen_ > 0) PaintSeparator(painter, bottom);
+    if (!blank) PaintCurrentCell(painter, firstRow, lastRow);
 }
 
-// Drawn over what the cells painted: a translucent wash on selected cells, then a frame around
-// the current cell while the grid has the keyboard focus.
-void TyornDBGrid::PaintSelection(QPainter& painter, int firstRow, int lastRow, int firstVisual,
-                                 int lastVisual) const {
+// Drawn over what the cells painted: a translucent wash on selected cells.
+void TyornDBGrid::PaintSelection(QPainter& painter, int firstRow, int lastRow, const ColumnSpan& part) const {
     const QHeaderView* titles = horizontalHeader();
     const auto cellRect = [&](int row, int col) {
-        return QRect(columnViewportPosition(col), rowViewportPosition(row), columnWidth(col) - ColLineWidth(),
+        return QRect(ColumnLeft(col), rowViewportPosition(row), columnWidth(col) - ColLineWidth(),
                      rowHeight(row) - RowLineWidth());
     };
     if (const QItemSelectionModel* selection = selectionModel(); selection && selection->hasSelection()) {
@@ -496,20 +498,29 @@ void TyornDBGrid::PaintSelection(QPainter& painter, int firstRow, int lastRow, i
         wash.setAlpha(SelectionWashAlpha);
         for (const QItemSelectionRange& range : selection->selection()) {
             const int top = std::max(range.top(), firstRow), bottom = std::min(range.bottom(), lastRow);
-            for (int visual = firstVisual; visual <= lastVisual; ++visual) {
+            for (int visual = part.firstVisual; visual <= part.lastVisual; ++visual) {
                 const int col = titles->logicalIndex(visual);
-                if (col < range.left() || col > range.right()) continue;
+                if (col < range.left() || col > range.right() || titles->isSectionHidden(col)) continue;
                 for (int row = top; row <= bottom; ++row)
                     painter.fillRect(cellRect(row, col), wash);
             }
         }
     }
+}
+
+// A frame around the current cell while the grid has the keyboard focus.
+void TyornDBGrid::PaintCurrentCell(QPainter& painter, int firstRow, int lastRow) const {
     const QModelIndex current = currentIndex();
     if (!HasKeyboardFocus() || !current.isValid() || current.row() < firstRow || current.row() > lastRow)
         return;
+    const int col = current.column();
+    if (horizontalHeader()->isSectionHidden(col)) return;
+    const int left = ColumnLeft(col);
+    if (col >= frozen_ && left < FrozenWidth()) return; // scrolled under the frozen part
     // Two pixels, light outside and dark inside: one of them stands out on every colour a cell
     // can have, the dark slate of the style as well as the pale text and measurement colours.
-    const QRect cell = cellRect(current.row(), current.column());
+    const QRect cell(left, rowViewportPosition(current.row()), columnWidth(col) - ColLineWidth(),
+                     rowHeight(current.row()) - RowLineWidth());
     painter.save();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1));
@@ -545,10 +556,22 @@ void TyornDBGrid::FollowThumb() {
 std::vector<kiv::CellBlock> TyornDBGrid::SelectedBlocks() const {
     std::vector<kiv::CellBlock> blocks;
     // Ranges, never single indexes: a whole report selected is one range of a million rows.
+    // Hidden columns are left out: a block is cut where they are.
     if (selectionModel())
-        for (const QItemSelectionRange& range : selectionModel()->selection())
-            if (range.isValid())
-                blocks.push_back({size_t(range.top()), size_t(range.bottom()), range.left(), range.right()});
+        for (const QItemSelectionRange& range : selectionModel()->selection()) {
+            if (!range.isValid()) continue;
+            for (int left = range.left(); left <= range.right();) {
+                if (isColumnHidden(left)) {
+                    ++left;
+                    continue;
+                }
+                int right = left;
+                while (right < range.right() && !isColumnHidden(right + 1))
+                    ++right;
+                blocks.push_back({size_t(range.top()), size_t(range.bottom()), left, right});
+                left = right + 1;
+            }
+        }
     const QModelIndex current = currentIndex();
     if (blocks.empty() && current.isValid())
         blocks.push_back({size_t(current.row()), size_t(current.row()), current.column(), current.column()});
@@ -556,11 +579,9 @@ std::vector<kiv::CellBlock> TyornDBGrid::SelectedBlocks() const {
 }
 
 void TyornDBGrid::CopySelection(bool withTitles) {
-    const ::DataSet* dataSet = DataSet();
+    ::DataSet* dataSet = DataSet();
     if (!dataSet) return;
-    const std::vector<kiv::CellBlock> blocks = SelectedBlocks();
-    if (blocks.empty()) return;
-    QGuiApplication::clipboard()->setText(QString::fromStdString(dataSet->SelectionText(blocks, withTitles)));
+    copier_->Copy(*dataSet, SelectedBlocks(), withTitles);
 }
 
 bool TyornDBGrid::event(QEvent* event) {
@@ -574,6 +595,15 @@ bool TyornDBGrid::event(QEvent* event) {
 void TyornDBGrid::keyPressEvent(QKeyEvent* event) {
     if (event->keyCombination() == CopyWithTitlesKey || event->matches(QKeySequence::Copy)) {
         HandlerEdge::Run([&] { CopySelection(event->keyCombination() == CopyWithTitlesKey); });
+        event->accept();
+        return;
+    }
+    // Tab and Shift+Tab move between the cells; with Ctrl they leave the grid, as in other
+    // widgets that use Tab themselves.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
+        const bool forward = event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(forward);
         event->accept();
         return;
     }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+class ClipboardCopy;
 class QMenu;
 class QPainter;
 class TyornDBGrid;
@@ -137,6 +138,22 @@ class TyornDBGrid : public QTableView {
 
     void setModel(QAbstractItemModel* model) override;
 
+    // Frozen columns (GridColumns.cpp): the first `count` data columns stay at the left, painted
+    // by the grid itself over a separator line, while the scroll bar and the keys move the others.
+    // Clicks, selections, copy and find see one grid. At least one column is left to scroll.
+    int FrozenColumns() const { return frozen_; }
+    void SetFrozenColumns(int count);
+    // Pixels the frozen part takes from the viewport's left edge, its separator included.
+    int FrozenWidth() const;
+    // Where a data column's cells begin in the viewport (a frozen column's never move); a column
+    // scrolled under the frozen part lies left of the viewport.
+    int ColumnLeft(int dataCol) const;
+    // The data column under a point of the viewport or the titles, frozen columns first; -1 none.
+    int DataColumnAt(int x) const;
+    QModelIndex indexAt(const QPoint& point) const override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     // Makes a cell current without touching the selection: the cursor a load or a filter leaves,
     // and the cursor following the thumb.
     void MoveCursorTo(const QModelIndex& index);
@@ -148,6 +165,8 @@ class TyornDBGrid : public QTableView {
     void CopySelection(bool withTitles);
     // The grid's context menu: Copy, Copy with titles, Select all.
     QMenu* ContextMenu() const { return contextMenu_; }
+    // What puts a copy on the clipboard: big copies ask first and run aside (ClipboardCopy).
+    ClipboardCopy& Copier() const { return *copier_; }
     // Counts the repaints begun: every cell of one repaint sees the same number, so a cell handler
     // can build what is the same for the whole repaint once.
     unsigned RepaintsBegun() const { return repaintsBegun_; }
@@ -168,6 +187,8 @@ class TyornDBGrid : public QTableView {
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
   private:
     friend class TitleHeader;
@@ -175,6 +196,17 @@ class TyornDBGrid : public QTableView {
     void CheckTopLeft();
     void AlignToTopLeft();
     void PaintCells(const QPaintEvent& event);
+    // One part of the grid: the frozen columns, or the scrolled ones right of them.
+    struct ColumnSpan {
+        int firstVisual = 0, lastVisual = -1;
+        QRect clip; // empty: no clip
+    };
+    std::vector<ColumnSpan> PaintedParts() const;
+    void PaintSeparator(QPainter& painter, int height) const;
+    // The horizontal scroll bar counts shown columns: its value for a visual index and back.
+    int ScrollValueOf(int visual) const;
+    int VisualOfScrollValue(int value) const;
+    void FitScrollRangeToFrozen();
     void PaintSortGlyph(QPainter& painter, const QRect& cell, int dataCol) const;
     QueryDataSet* ActiveQuery() const;
     int ColLineWidth() const { return options_.testFlag(dgColLines) ? 1 : 0; }
@@ -182,7 +214,8 @@ class TyornDBGrid : public QTableView {
     int IndicatorOffset() const { return options_.testFlag(dgIndicator) ? 1 : 0; }
     TGridDrawState CellState(int row, int col) const;
     bool HasKeyboardFocus() const;
-    void PaintSelection(QPainter& painter, int firstRow, int lastRow, int firstVisual, int lastVisual) const;
+    void PaintSelection(QPainter& painter, int firstRow, int lastRow, const ColumnSpan& part) const;
+    void PaintCurrentCell(QPainter& painter, int firstRow, int lastRow) const;
     void FollowThumb();
     void CreateContextMenu();
 
@@ -205,4 +238,6 @@ class TyornDBGrid : public QTableView {
     bool pickingRows_ = false;         // the mouse went down on a ROWNO cell
     bool thumbReleasePending_ = false; // the view moves to the released thumb next
     unsigned repaintsBegun_ = 0;
+    int frozen_ = 0;
+    ClipboardCopy* copier_ = nullptr;
 };

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 // ThreadSanitizer does not see memory pass between threads through munmap and mmap, nor pages
 // move with mremap: its builds take their blocks from malloc, which it follows.
@@ -115,5 +123,21 @@ void* ResizeLarge(void* block, size_t, size_t newBytes) {
 void ReleaseLarge(void*, size_t) noexcept {}
 
 #endif
+
+uint64_t AvailableMemoryBytes() {
+#if defined(__linux__)
+    std::ifstream info("/proc/meminfo");
+    constexpr std::string_view Key = "MemAvailable:";
+    for (std::string line; std::getline(info, line);)
+        if (line.starts_with(Key)) return std::strtoull(line.c_str() + Key.size(), nullptr, 10) * 1024;
+    return UINT64_MAX;
+#elif defined(_WIN32)
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? uint64_t(status.ullAvailPhys) : UINT64_MAX;
+#else
+    return UINT64_MAX;
+#endif
+}
 
 } // namespace kiv

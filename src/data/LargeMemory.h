@@ -22,6 +22,10 @@ void* ResizeLarge(void* block, size_t oldBytes, size_t newBytes);
 // Gives the whole pages inside [from, from + bytes) back to the system; they read as zero after.
 void ReleaseLarge(void* from, size_t bytes) noexcept;
 
+// Bytes of memory the system could give this process now without swapping (Linux: MemAvailable;
+// Windows: the available physical memory); UINT64_MAX where it cannot tell.
+uint64_t AvailableMemoryBytes();
+
 // A growable array of plain values in such a block, for the table's per-row arrays.
 template <typename T> class LargeArray {
     static_assert(std::is_trivially_copyable_v<T>);

@@ -43,22 +43,25 @@ Color ChooseCellColor(const RowView& row, std::string_view type, int column, std
 }
 
 // The running-text layout of the first nine lines: a band in the base colour and one box per
-// non-empty value, from the first visible column up to this cell's, each redrawn on every call.
+// non-empty value, from the first visible column of the cell's part up to this cell's, each
+// redrawn on every call.
 void PaintHeaderRow(const PaintContext& context, const RowView& row, const CellInput& cell, Color base,
                     DrawOpList& out) {
     const GridFacts& grid = context.grid;
     const CellRect& rect = cell.rect;
-    const int first = grid.FirstVisibleColumn();
-    const int x0 = grid.XOffset();
+    const bool frozen = cell.column < grid.frozenColumns;
+    const int first = frozen ? 0 : std::max(grid.FirstVisibleColumn(), grid.frozenColumns);
+    const int x0 = frozen ? grid.XOffset() : grid.ScrolledPartLeft();
+    const int right = frozen ? grid.ScrolledPartLeft() : grid.clientWidth;
     if (cell.column == 1)
-        out.AddFill({rect.Left, rect.Top, grid.clientWidth, rect.Bottom}, base);
+        out.AddFill({rect.Left, rect.Top, right, rect.Bottom}, base);
     else if (first > 1)
-        out.AddFill({x0, rect.Top, grid.clientWidth, rect.Bottom}, base);
+        out.AddFill({x0, rect.Top, right, rect.Bottom}, base);
 
     const Color textColor = ContrastTextColor(HeaderBoxColor, context.style);
     int x = x0;
     for (int i = 0; i <= cell.column; ++i) {
-        if (i < first) continue;
+        if (i < first || grid.Hidden(i)) continue;
         const int columnWidth = grid.columnWidths[size_t(i)];
         if (i > 0) {
             const std::string_view value = row.Text(i);

@@ -35,6 +35,7 @@ struct GridFacts {
     bool indicator = false; // an indicator column is shown: column offset 1, x offset 15
     int leftCol = 0;        // grid column number of the first visible scrollable column
     int clientWidth = 0;    // width of the grid's client area
+    int frozenColumns = 0;  // data columns 0.. kept at the left while the others scroll
     std::array<int, DataColumnCount> columnWidths = DefaultColumnWidths();
 
     // The widths the main window gives its columns.
@@ -49,6 +50,16 @@ struct GridFacts {
     int ColumnOffset() const { return indicator ? 1 : 0; }
     int XOffset() const { return indicator ? 15 : 0; }
     int FirstVisibleColumn() const { return leftCol - ColumnOffset(); }
+    // A hidden column takes no pixels, not even its grid line.
+    static constexpr int HiddenWidth = -1;
+    bool Hidden(int column) const { return columnWidths[size_t(column)] == HiddenWidth; }
+    // Where the scrolled part begins: right of the frozen columns and their grid lines.
+    int ScrolledPartLeft() const {
+        int x = XOffset();
+        for (int i = 0; i < frozenColumns && i < DataColumnCount; ++i)
+            if (!Hidden(i)) x += columnWidths[size_t(i)] + 1;
+        return x;
+    }
 };
 
 // What stays the same for every cell of one repaint.
@@ -71,7 +82,9 @@ std::string_view CellText(const RowView& row, int column, DrawOpList& out);
 
 // The grid's cell paint rule (DBGridDrawColumnCell): clears out and fills it with the ordered
 // operations that paint the cell; a header-row cell (line < 10, column > 0) paints the row's band
-// and boxes up to its column. A column outside 0..27 is handed to the grid's default drawing.
+// and boxes up to its column. With frozen columns each part runs its header rows on its own: the
+// frozen part from its first column, the scrolled part from its first visible column at the
+// separator. A column outside 0..27 is handed to the grid's default drawing.
 void PaintCell(const PaintContext& context, const CellInput& cell, DrawOpList& out);
 
 } // namespace kiv

@@ -28,6 +28,57 @@ const std::string_view Report = "PROG,Geh\xE4use \xD8"
 
 using Blocks = std::vector<CellBlock>;
 
+// Cells as any data set may hold them, titled "C0", "C1", ...
+class FakeCells final : public CellTexts {
+  public:
+    explicit FakeCells(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
+    size_t RowCount() const override { return rows_.size(); }
+    int ColumnCount() const override { return rows_.empty() ? 0 : int(rows_.front().size()); }
+    void AppendTitle(std::string& out, int column) const override {
+        out += 'C';
+        out += std::to_string(column);
+    }
+    void SeekRow(size_t row) override { row_ = row; }
+    void AppendValue(std::string& out, int column) const override { out += rows_[row_][size_t(column)]; }
+
+  private:
+    std::vector<std::vector<std::string>> rows_;
+    size_t row_ = 0;
+};
+
+// A reader of tab-separated text as spreadsheets read a paste: a field that begins with a double
+// quote runs to the next lone one, "" inside standing for one; tabs and line breaks in it are its own.
+std::vector<std::vector<std::string>> ReadTabSeparated(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    size_t k = 0;
+    while (k < text.size()) {
+        if (text[k] == '"') {
+            for (++k; k < text.size(); ++k) {
+                if (text[k] != '"') {
+                    field += text[k];
+                } else if (k + 1 < text.size() && text[k + 1] == '"') {
+                    field += '"';
+                    ++k;
+                } else {
+                    ++k;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (text[k] == '\t' || text[k] == '\n') {
+            row.push_back(std::exchange(field, {}));
+            if (text[k] == '\n') rows.push_back(std::exchange(row, {}));
+        } else {
+            field += text[k];
+        }
+        ++k;
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestSelectionText : public QObject {
@@ -75,6 +126,60 @@ class TestSelectionText : public QObject {
         table.LoadFromBytes(ByteBuffer(Report));
         table.SetFilter(filter.toStdString());
         QCOMPARE(QString::fromStdString(SelectionText(table, blocks, titles)), expected);
+    }
+
+    // What a spreadsheet reads back from a paste is what the cells hold, whatever they hold.
+    void pastesBackAsTheValues() {
+        const std::vector<std::vector<std::string>> values = {
+            {"plain", "", "with\ttab", "Bore \"A\""},
+            {"line\r\nbreak", "\"", "cr\ronly", "lf\nonly"},
+            {"", "", "", ""},
+            {"\"quoted\"", "a\"\"b", "Gehäuse €", "\t"},
+        };
+        FakeCells cells(values);
+        const std::string text = SelectionText(cells, Blocks{{0, 3, 0, 3}}, true);
+        std::vector<std::vector<std::string>> expected = {{"C0", "C1", "C2", "C3"}};
+        expected.insert(expected.end(), values.begin(), values.end());
+        QCOMPARE(ReadTabSeparated(text), expected);
+        QVERIFY(text.starts_with("C0\tC1\tC2\tC3\nplain\t\t\"with\ttab\"\t\"Bore \"\"A\"\"\"\n"));
+    }
+
+    // Through the table: a feature name in quotes and a text-block line holding a tab.
+    void quotesTableValues() {
+        MeasurementTable table;
+        table.LoadFromBytes(ByteBuffer(std::string_view("CIR,Bore \"A\",1\nTXT,T,,,,,,,,1\nsee\tthere\n")));
+        QCOMPARE(QString::fromStdString(SelectionText(table, Blocks{{0, 2, 1, 2}}, false)),
+                 QStringLiteral("CIR\t\"Bore \"\"A\"\"\"\nTXT\tT\n\"see\tthere\"\t\n"));
+    }
+
+    // A big text comes in pieces that join to the same text, none much above the piece size.
+    void piecesJoinToTheText() {
+        std::vector<std::vector<std::string>> values(300000, {std::string(20, 'x'), "12.5", "\"q\""});
+        FakeCells cells(values);
+        const Blocks all{{0, values.size() - 1, 0, 2}};
+        const std::vector<std::string> pieces = SelectionTextPieces(cells, all, true);
+        QVERIFY(pieces.size() > 1);
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            QVERIFY(piece.size() <= TextPieceBytes + 64 * 1024);
+            joined += piece;
+        }
+        QCOMPARE(joined, SelectionText(cells, all, true));
+        QCOMPARE(ReadTabSeparated(joined).size(), values.size() + 1);
+    }
+
+    void stopsWhenAsked() {
+        std::vector<std::vector<std::string>> values(20000, {"a", "b"});
+        FakeCells cells(values);
+        TextProgress progress;
+        progress.cancelRequested = true;
+        QVERIFY_THROWS_EXCEPTION(
+            TextCancelled,
+            SelectionTextPieces(cells, Blocks{{0, values.size() - 1, 0, 1}}, false, &progress));
+        TextProgress watched;
+        SelectionTextPieces(cells, Blocks{{0, values.size() - 1, 0, 1}}, false, &watched);
+        QCOMPARE(watched.rowsTotal.load(), values.size());
+        QCOMPARE(watched.rowsDone.load(), values.size());
     }
 
     void runs_data() {

@@ -12,6 +12,7 @@ using kiv::TableCell;
 using kiv::TableSearch;
 
 Q_DECLARE_METATYPE(SearchDirection)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
@@ -170,6 +171,103 @@ class TestTableSearch : public QObject {
             if (direction == SearchDirection::Backward) std::reverse(met.begin(), met.end());
             QCOMPARE(met, expected);
         }
+    }
+
+    // Digits are looked for in whole blocks of rows too: a block's values by their text, its line
+    // numbers by arithmetic. Matches in line numbers and in values on both sides of block edges
+    // are met in order both ways, with every row shown and with gaps in the line numbers.
+    void findDigitsAcrossBlocks_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::vector<int>>("lines"); // of the matches in order, ROWNO or value
+        QTest::newRow("in line numbers only") << ""
+                                              << "777" << std::vector<int>{777, 1777};
+        QTest::newRow("across a block's edge") << ""
+                                               << "256" << std::vector<int>{256, 1256};
+        QTest::newRow("a value and line numbers") << ""
+                                                  << "1999" << std::vector<int>{300, 1999};
+        QTest::newRow("a leading zero")
+            << ""
+            << "05" << std::vector<int>{105,  205,  305,  405,  505,  605,  705,  805,  905,  1005,
+                                        1050, 1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059,
+                                        1105, 1205, 1305, 1405, 1505, 1605, 1705, 1805, 1905};
+        QTest::newRow("gaps: the rows shown") << "PT"
+                                              << "777" << std::vector<int>{777, 1777};
+        QTest::newRow("gaps: a hidden row's number") << "PT"
+                                                     << "1256" << std::vector<int>{};
+    }
+    void findDigitsAcrossBlocks() {
+        QFETCH(QString, filter);
+        QFETCH(QString, text);
+        QFETCH(std::vector<int>, lines);
+        std::string report;
+        for (int line = 1; line <= 2000; ++line)
+            report += std::string(line % 2 ? "PT," : "CIR,") + (line == 300 ? "no1999x" : "plain") + ",a.b\n";
+        MeasurementTable table;
+        table.LoadFromBytes(kiv::ByteBuffer(report));
+        table.SetFilter(filter.toStdString());
+        for (const auto direction : {SearchDirection::Forward, SearchDirection::Backward}) {
+            const TableSearch search(text.toStdString(), false);
+            std::vector<int> met;
+            std::optional<TableCell> at;
+            while (true) {
+                const kiv::SearchResult result = search.Find(table, at, direction);
+                if (!result.cell || result.wrapped) break;
+                met.push_back(table.Record(result.cell->record).RowNo());
+                at = result.cell;
+            }
+            if (direction == SearchDirection::Backward) std::reverse(met.begin(), met.end());
+            QCOMPARE(met, lines);
+        }
+    }
+
+    void numberRangeHolds_data() {
+        QTest::addColumn<qulonglong>("low");
+        QTest::addColumn<qulonglong>("high");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("zero itself") << 0ULL << 0ULL << "0" << true;
+        QTest::newRow("no zero in 1..9") << 1ULL << 9ULL << "0" << false;
+        QTest::newRow("ten") << 1ULL << 10ULL << "0" << true;
+        QTest::newRow("01 needs a digit before it") << 95ULL << 100ULL << "01" << false;
+        QTest::newRow("101") << 95ULL << 101ULL << "01" << true;
+        QTest::newRow("000 first in 1000") << 1ULL << 999ULL << "000" << false;
+        QTest::newRow("1000") << 1ULL << 1000ULL << "000" << true;
+        QTest::newRow("inside one number") << 123456ULL << 123456ULL << "345" << true;
+        QTest::newRow("at the end of a range") << 250ULL << 259ULL << "59" << true;
+        QTest::newRow("just past a range") << 250ULL << 258ULL << "59" << false;
+        QTest::newRow("longer than the numbers") << 1ULL << 99999ULL << "123456" << false;
+        QTest::newRow("the largest line number") << 4294967290ULL << 4294967295ULL << "4294967295" << true;
+        QTest::newRow("not digits") << 1ULL << 100ULL << "1a" << false;
+        QTest::newRow("an empty range") << 10ULL << 9ULL << "1" << false;
+    }
+    void numberRangeHolds() {
+        QFETCH(qulonglong, low);
+        QFETCH(qulonglong, high);
+        QFETCH(QString, digits);
+        QFETCH(bool, holds);
+        QCOMPARE(TableSearch::NumberRangeHolds(low, high, digits.toStdString()), holds);
+    }
+
+    // A find in small steps ends where the find in one go does, and counts its rows.
+    void searchRunInSteps() {
+        const MeasurementTable table = Loaded();
+        for (const char* text : {"k7", "zzz", "1", "ä"})
+            for (const auto direction : {SearchDirection::Forward, SearchDirection::Backward})
+                for (int from = -1; from < int(table.RecordCount()); ++from) {
+                    const TableSearch search(text, false);
+                    std::optional<TableCell> start;
+                    if (from >= 0) start = TableCell{size_t(from), 5};
+                    kiv::SearchRun run(search, table, start, direction);
+                    int steps = 0;
+                    while (!run.Step(1))
+                        ++steps;
+                    const kiv::SearchResult whole = search.Find(table, start, direction);
+                    QCOMPARE(run.Result().cell, whole.cell);
+                    QCOMPARE(run.Result().wrapped, whole.wrapped);
+                    QVERIFY(run.RecordsDone() <= run.RecordsTotal());
+                    QVERIFY(steps <= int(table.RecordCount()));
+                }
     }
 
     void recordForLine_data() {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <array>
+#include <bitset>
+
+class MeasurementTableModel;
+class QMenu;
+class SettingsStore;
+class TyornDBGrid;
+
+// The grid's columns as the user arranges them: leading columns frozen, columns hidden, widths
+// dragged by hand or fitted to the values, and the zoom of the grid's text and rows together. The
+// title row's context menu changes them; they are kept in the settings store's section "Grid"
+// ("FrozenColumns", "HiddenColumns": field names between blanks, "Zoom": percent, "Width.FIELD").
+class ColumnLayout : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int Columns = 28;
+    static constexpr int MinZoom = 50, MaxZoom = 300, ZoomStep = 10;
+
+    // The grid's font and row height when it is first zoomed are those of 100 %; the columns'
+    // design widths (GridFacts::DefaultColumnWidths) too.
+    ColumnLayout(TyornDBGrid& grid, const MeasurementTableModel& model, QWidget& window);
+
+    void FreezeThrough(int column); // freezes the columns 0..column
+    void Unfreeze();
+    void HideColumn(int column);
+    void ShowAllColumns();
+    int Zoom() const { return zoom_; }
+    void SetZoom(int percent);
+    // A column's width at 100 %, as dragged or fitted; the design width until then.
+    int BaseWidth(int column) const { return baseWidths_[size_t(column)]; }
+    void SetBaseWidth(int column, int width);
+    // Fits a column to its shown values: every row when there are few, else an even sample.
+    void FitColumn(int column);
+
+    // The title menu for a column, built for the click.
+    QMenu* TitleMenu(int column);
+
+    void Load(const SettingsStore& store);
+    void Save(SettingsStore& store) const;
+
+  private:
+    void ApplyWidths();
+    void UserResized(int column, int newSize);
+
+    TyornDBGrid& grid_;
+    const MeasurementTableModel& model_;
+    QFont baseFont_;
+    int baseRowHeight_ = 0;
+    std::array<int, Columns> baseWidths_{};
+    std::bitset<Columns> keptWidths_; // dragged or fitted: stored
+    int zoom_ = 100;
+    bool applying_ = false;                // the layout itself resizes: not a drag
+    const QObject* titleButton_ = nullptr; // knows whether the left button is down on the titles
+};
