@@ -4,10 +4,10 @@
 #include "GridSessionLink.h"
 #include "HandlerEdge.h"
 #include "KivMain.h"
+#include "LoadError.h"
 #include "LoadStatus.h"
 #include "TableSearch.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -104,14 +104,26 @@ void TKivMainForm::KeepPlaceAcrossReset(bool before) {
 }
 
 void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind) {
+    bool missing = false, told = true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const kiv::LoadError& e) {
+        missing = e.Cause() == kiv::LoadError::Reason::Missing;
+        told = ToldOf(e, path);
+    } catch (...) {
+    }
     if (kind == LoadKind::AutoReload) {
         // Nobody asked for this load: no box, the rows read before stay and say so.
         LoadIndicator->ShowNote(
-            QFileInfo::exists(path)
-                ? QStringLiteral("Could not reload at %1; showing the rows read before").arg(Now())
-                : QStringLiteral("File gone at %1; showing the rows read before").arg(Now()));
+            missing ? QStringLiteral("File gone at %1; showing the rows read before").arg(Now())
+                    : QStringLiteral("Could not reload at %1; showing the rows read before").arg(Now()));
         return;
     }
+    if (kind == LoadKind::Reload && missing) {
+        LoadIndicator->ShowNote(QStringLiteral("File gone; showing the rows read before"));
+        return;
+    }
+    if (kind == LoadKind::Open && !told) return;
     // The status bar still names the report shown; the failure is in the box.
     HandlerEdge::Run([&] { std::rethrow_exception(error); });
 }
