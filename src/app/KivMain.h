@@ -157,6 +157,8 @@ class TKivMainForm : public QMainWindow {
     struct GridPlace {
         int32_t currentRowNo = 0, topRowNo = 0;
         int leftCol = 0;
+        bool onLastRow = false; // the cursor follows the end as the report grows (tail -f)
+        size_t totalRows = 0;
     } FPlace;
     QString FSayIfMissing; // the file whose absence the user is told of
     bool ToldOf(const kiv::LoadError& error, const QString& path) const;

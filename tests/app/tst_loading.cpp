@@ -340,7 +340,8 @@ class TestLoading : public QObject {
             text += "PT,P9\r\n";
             QVERIFY(byRename ? Replace(report, text) : Write(report, text));
             QTRY_COMPARE(form.Cds.TotalRowCount(), size_t(12 + extra));
-            QVERIFY(form.LoadIndicator->Note().startsWith(QStringLiteral("Reloaded ")));
+            // Grown: the note says by how much.
+            QVERIFY2(form.LoadIndicator->Note().startsWith(QStringLiteral("+1 rows ")), qPrintable(form.LoadIndicator->Note()));
         }
         QVERIFY(messages_.isEmpty());
     }
