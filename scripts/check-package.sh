@@ -29,9 +29,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 package=$(dpkg-deb -f "$deb" Package)
 version=$(dpkg-deb -f "$deb" Version)
-if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q installed; then
-  echo "FAIL: $package is already installed on this machine; not touching it"
-  exit 1
+# Only the exact status: "not-installed" and "config-files" contain the word too.
+if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -qx 'install ok installed'; then
+  echo "SKIP: $package is already installed on this machine; the install round trip would replace and then remove the user's copy"
+  exit 0
 fi
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -qq -y "$@"; }
 purge() { apt remove --purge "$package" >/dev/null; }
@@ -56,7 +57,7 @@ rm -f "$picture"
 echo "== apt-get remove --purge $package"
 purge
 trap - EXIT
-check "$package no longer known to dpkg" "" "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep installed || true)"
+check "$package no longer known to dpkg" "" "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -x 'install ok installed' || true)"
 left=()
 for f in "${files[@]}"; do [ ! -e "$f" ] || left+=("$f"); done
 check "files left after purge (of ${#files[@]})" "" "${left[*]}"

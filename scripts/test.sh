@@ -11,10 +11,12 @@ rm -rf build build-asan
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
-bash scripts/package.sh
-bash scripts/check-package.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_WERROR=ON
 cmake --build build-asan -j "$jobs"
 # The sanitizer build's tests look for leaks too (their options: KIV_SANITIZE in CMakeLists.txt).
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The package last: a failing test above is worth more than a package check.
+bash scripts/package.sh
+bash scripts/check-package.sh

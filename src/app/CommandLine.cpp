@@ -52,11 +52,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
 void OpenStartFile(TKivMainForm& form, const QString& file) {
     // Recent files and the status bar hold whole paths; the working folder is gone with the shell.
-    const QFileInfo info(file);
-    const QString path = info.absoluteFilePath();
-    if (!info.exists() || info.isDir()) {
-        KivApplication::ShowErrorBox(QStringLiteral("Datei %1 nicht gefunden.").arg(path));
-        return;
-    }
-    HandlerEdge::Run([&] { form.OpenFile(path); });
+    // Made whole without looking at the disk; the load finds out what the name stands for.
+    const QString path = QFileInfo(file).absoluteFilePath();
+    HandlerEdge::Run([&] { form.OpenFileSayingIfMissing(path); });
 }

@@ -34,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <clocale>
+#include <limits>
 
 namespace {
 
@@ -265,9 +266,28 @@ void TKivMainForm::SetColumnWidths() {
 }
 
 void TKivMainForm::OpenFile(const QString& AFileName) {
-    const QFileInfo file(AFileName);
-    if (AFileName.isEmpty() || !file.exists() || file.isDir()) return;
-    session_->Open(AFileName);
+    // What the name stands for is found out by the load, off the UI thread: even looking at a file
+    // on a hung network mount could freeze the window.
+    if (AFileName.isEmpty()) return;
+    // The grid's rows are pixels in an int; the row height may grow threefold by zoom.
+    session_->SetRowLimit(uint64_t(std::numeric_limits<int>::max()) /
+                          uint64_t(3 * std::max(DBGrid->verticalHeader()->defaultSectionSize(), 1)));
+    try {
+        session_->Open(AFileName); // raises only when loading on this thread
+    } catch (const kiv::LoadError& e) {
+        if (!ToldOf(e, AFileName)) return;
+        throw;
+    }
+}
+
+bool TKivMainForm::ToldOf(const kiv::LoadError& error, const QString& path) const {
+    // A name typed in the open dialog that names no file changes nothing; the command line says it.
+    return error.Cause() != kiv::LoadError::Reason::Missing || path == FSayIfMissing;
+}
+
+void TKivMainForm::OpenFileSayingIfMissing(const QString& fileName) {
+    FSayIfMissing = fileName;
+    OpenFile(fileName);
 }
 
 void TKivMainForm::CloseFile() {

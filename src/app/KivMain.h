@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellPainter.h"
+#include "LoadError.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableModel.h"
 #include "RepaintContext.h"
@@ -65,6 +66,8 @@ class TKivMainForm : public QMainWindow {
     // change when it is done, and a file that cannot be read goes to the application's error
     // report. On the calling thread a failure raises kiv::LoadError. The rows stay as they were.
     void OpenFile(const QString& AFileName);
+    // The same, saying so in a box when the file is missing (the command line's file).
+    void OpenFileSayingIfMissing(const QString& fileName);
     // Empties the table and the status text.
     void CloseFile();
 
@@ -160,7 +163,11 @@ class TKivMainForm : public QMainWindow {
     struct GridPlace {
         int32_t currentRowNo = 0, topRowNo = 0;
         int leftCol = 0;
+        bool onLastRow = false; // the cursor follows the end as the report grows (tail -f)
+        size_t totalRows = 0;
     } FPlace;
+    QString FSayIfMissing; // the file whose absence the user is told of
+    bool ToldOf(const kiv::LoadError& error, const QString& path) const;
 
   private:
     friend QImage RenderMainWindow(const RenderRequest& request);

@@ -4,11 +4,12 @@
 #include "GridSessionLink.h"
 #include "HandlerEdge.h"
 #include "KivMain.h"
+#include "LoadError.h"
 #include "LoadStatus.h"
 #include "TableSearch.h"
 
-#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTime>
@@ -44,6 +45,11 @@ void TKivMainForm::CreateLoading() {
                 if (kind == LoadKind::Open) {
                     AddRecentFile(path);
                     LoadIndicator->ShowNote({});
+                } else if (kind == LoadKind::AutoReload && session_->Table().TotalRowCount() > FPlace.totalRows) {
+                    LoadIndicator->ShowNote(
+                        QStringLiteral("+%1 rows %2")
+                            .arg(QLocale(QLocale::English).toString(qulonglong(session_->Table().TotalRowCount() - FPlace.totalRows)))
+                            .arg(Now()));
                 } else {
                     LoadIndicator->ShowNote(QStringLiteral("Reloaded %1").arg(Now()));
                 }
@@ -83,8 +89,10 @@ void TKivMainForm::KeepPlaceAcrossReset(bool before) {
         // Where the user is, by ROWNO: a reload puts the view back there.
         FPlace = {};
         FPlace.leftCol = DBGrid->LeftCol();
+        FPlace.totalRows = table.TotalRowCount();
         if (table.RecordCount() > 0) {
             const int current = DBGrid->currentIndex().row();
+            FPlace.onLastRow = current >= 0 && size_t(current) == table.RecordCount() - 1;
             if (current >= 0 && size_t(current) < table.RecordCount())
                 FPlace.currentRowNo = table.Record(size_t(current)).RowNo();
             FPlace.topRowNo = table.Record(std::min(size_t(DBGrid->TopRow()), table.RecordCount() - 1)).RowNo();
@@ -96,6 +104,12 @@ void TKivMainForm::KeepPlaceAcrossReset(bool before) {
     const LoadKind kind = session_->LastResetKind();
     const bool reload = kind == LoadKind::Reload || kind == LoadKind::AutoReload;
     if (table.RecordCount() == 0) return;
+    if (kind == LoadKind::AutoReload && FPlace.onLastRow) {
+        ShowCurrentRow(table.RecordCount() - 1);
+        DBGrid->scrollToBottom();
+        DBGrid->SetLeftCol(FPlace.leftCol);
+        return;
+    }
     ShowCurrentRow(reload && FPlace.currentRowNo > 0 ? NearestRecord(table, FPlace.currentRowNo) : 0);
     if (reload) {
         if (FPlace.topRowNo > 0) DBGrid->verticalScrollBar()->setValue(int(NearestRecord(table, FPlace.topRowNo)));
@@ -104,14 +118,26 @@ void TKivMainForm::KeepPlaceAcrossReset(bool before) {
 }
 
 void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind) {
+    bool missing = false, told = true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const kiv::LoadError& e) {
+        missing = e.Cause() == kiv::LoadError::Reason::Missing;
+        told = ToldOf(e, path);
+    } catch (...) {
+    }
     if (kind == LoadKind::AutoReload) {
         // Nobody asked for this load: no box, the rows read before stay and say so.
         LoadIndicator->ShowNote(
-            QFileInfo::exists(path)
-                ? QStringLiteral("Could not reload at %1; showing the rows read before").arg(Now())
-                : QStringLiteral("File gone at %1; showing the rows read before").arg(Now()));
+            missing ? QStringLiteral("File gone at %1; showing the rows read before").arg(Now())
+                    : QStringLiteral("Could not reload at %1; showing the rows read before").arg(Now()));
         return;
     }
+    if (kind == LoadKind::Reload && missing) {
+        LoadIndicator->ShowNote(QStringLiteral("File gone; showing the rows read before"));
+        return;
+    }
+    if (kind == LoadKind::Open && !told) return;
     // The status bar still names the report shown; the failure is in the box.
     HandlerEdge::Run([&] { std::rethrow_exception(error); });
 }

@@ -59,7 +59,9 @@ int StatusOf(int fd, FileStatus& st) {
 #endif
 #else
 int OpenForReading(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a FIFO nobody writes to would wait for a writer; what it is shows in
+    // fstat before anything is read.
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 using FileStatus = struct stat;
 int StatusOf(int fd, FileStatus& st) {
@@ -113,16 +115,40 @@ constexpr size_t ParallelReadBytes = size_t(32) << 20;
 } // namespace
 #endif
 
-ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsigned threads) {
+namespace {
+
+int64_t ModifiedNs(const FileStatus& st) {
+#if defined(_WIN32)
+    return int64_t(st.st_mtime) * 1000000000;
+#else
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+}
+
+} // namespace
+
+ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsigned threads, FileIdentity* read) {
     const int fd = OpenForReading(path);
-    if (fd < 0) throw FileOpenError(path, errno);
+    if (fd < 0) {
+        const int error = errno;
+#ifndef _WIN32
+        // A socket cannot be opened at all: say what it is rather than "no such device".
+        struct stat st{};
+        if (error == ENXIO && ::stat(path.c_str(), &st) == 0) throw NotRegularFileError(path, unsigned(st.st_mode));
+#endif
+        throw FileOpenError(path, error);
+    }
     FileDescriptor guard{fd};
     FileStatus st{};
     if (StatusOf(fd, st) != 0) throw FileOpenError(path, errno);
-    if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
+    // Only a regular file has an end: a FIFO, a device or a socket could be read for ever.
+    if ((st.st_mode & S_IFMT) != S_IFREG) throw NotRegularFileError(path, unsigned(st.st_mode));
 
     ByteBuffer buffer;
     size_t filled = 0;
+    const auto tell = [&] {
+        if (read) *read = {uint64_t(st.st_dev), uint64_t(st.st_ino), filled, ModifiedNs(st)};
+    };
     // The size is only a hint: the file may grow or shrink while it is read.
     const size_t statSize = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     size_t wanted = statSize ? statSize + 1 : ReadChunk;
@@ -130,11 +156,12 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsign
     try {
         buffer.resize(wanted);
 #ifndef _WIN32
-        if (threads > 1 && S_ISREG(st.st_mode) && statSize >= ParallelReadBytes) {
+        if (threads > 1 && statSize >= ParallelReadBytes) {
             filled = ReadInParallel(fd, path, buffer.data(), statSize, threads, progress);
             // Shrunk: the end is found. Else the rest, if the file grew, is read in turn.
             if (filled < statSize) {
                 buffer.resize(filled);
+                tell();
                 return buffer;
             }
             if (filled && ::lseek(fd, static_cast<off_t>(filled), SEEK_SET) < 0)
@@ -166,6 +193,7 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsign
     } catch (const std::bad_alloc&) {
         throw OutOfMemoryError();
     }
+    tell();
     return buffer;
 }
 

@@ -4,6 +4,7 @@
 #include "LoadProgress.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,24 @@ class ByteBuffer {
     LargeArray<char> data_;
 };
 
+// What a read saw of the file, from its descriptor: which file it was, how many bytes were read
+// and when it had last been changed before the read. A file that differs from this afterwards
+// changed during or after the read.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    uint64_t size = 0;          // bytes read
+    int64_t modifiedNs = 0;     // since the epoch, as fstat gave it before reading
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // Reads the whole file with plain reads (never a mapping, so a file that shrinks while it is
 // read cannot fault), a big regular file on up to `threads` threads. Throws LoadError with the
 // platform's message when it cannot. With progress, publishes the size and the bytes read, and
 // ends with LoadCancelled when asked to stop.
-ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress = nullptr, unsigned threads = 1);
+// Only a regular file is read: anything else (a FIFO, a device, a socket, a folder) is refused
+// before a byte of it is read. With `read`, tells what was read.
+ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress = nullptr, unsigned threads = 1,
+                         FileIdentity* read = nullptr);
 
 TextEncoding DetectEncoding(std::string_view bytes);
 

@@ -434,9 +434,9 @@ void MeasurementTable::OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chun
 }
 
 void MeasurementTable::LoadFromFile(const std::string& path, char separator, LoadProgress* progress,
-                                    const LoadOptions& options) {
+                                    const LoadOptions& options, FileIdentity* read) {
     ThrowIfCancelled(progress);
-    ByteBuffer bytes = ReadWholeFile(path, progress, ThreadCount(options));
+    ByteBuffer bytes = ReadWholeFile(path, progress, ThreadCount(options), read);
     LoadFromBytes(std::move(bytes), separator, progress, options);
 }
 

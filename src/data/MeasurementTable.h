@@ -75,8 +75,9 @@ class MeasurementTable {
 
     // Reads the file and replaces every row. On any failure (LoadError) the rows stay as they were.
     // With progress, the load reports how far it is and ends with LoadCancelled when asked to stop.
+    // With `read`, tells what was read of the file (FileIdentity).
     void LoadFromFile(const std::string& path, char separator = ',', LoadProgress* progress = nullptr,
-                      const LoadOptions& options = {});
+                      const LoadOptions& options = {}, FileIdentity* read = nullptr);
     // The same from a file's bytes already in memory.
     void LoadFromBytes(ByteBuffer bytes, char separator = ',', LoadProgress* progress = nullptr,
                        const LoadOptions& options = {});

@@ -1,49 +1,61 @@
 #include "BackgroundLoad.h"
 
+#include "HandlerEdge.h"
+#include "LoadError.h"
+
 #include <QFile>
+#include <mutex>
+#include <thread>
 
 struct BackgroundLoad::Result {
     std::shared_ptr<kiv::LoadProgress> progress; // tells this load's result from a later one's
     QString path;
     kiv::MeasurementTable table;
+    kiv::FileIdentity read;
     std::exception_ptr error;
 };
 
-BackgroundLoad::BackgroundLoad(QObject* parent) : QObject(parent) {}
+// A detached worker may finish after its BackgroundLoad is gone: it posts through this box, which
+// the destructor empties under the lock, so a post reaches a live object or none.
+struct BackgroundLoad::Mailbox {
+    std::mutex lock;
+    BackgroundLoad* owner = nullptr;
+};
+
+BackgroundLoad::BackgroundLoad(QObject* parent) : QObject(parent), mailbox_(std::make_shared<Mailbox>()) {
+    mailbox_->owner = this;
+}
 
 BackgroundLoad::~BackgroundLoad() {
     Cancel();
-    // The worker may still post its result; the queued call dies with this object.
-    if (worker_.joinable()) worker_.join();
+    const std::lock_guard locked(mailbox_->lock);
+    mailbox_->owner = nullptr; // a result posted before this dies with this object's events
 }
 
-void BackgroundLoad::Start(const QString& path, const std::string& filter, char separator) {
+void BackgroundLoad::Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows) {
     Cancel();
     auto result = std::make_shared<Result>();
     result->progress = std::make_shared<kiv::LoadProgress>();
     result->path = path;
-    auto previous = std::make_shared<std::thread>(std::move(worker_));
     const std::string file = QFile::encodeName(path).toStdString();
-    try {
-        worker_ = std::thread([this, previous, result, file, filter, separator] {
-            // The replaced load stops at its next cancel check; waiting for it keeps one table in
-            // the making at a time.
-            if (previous->joinable()) previous->join();
-            try {
-                result->table.SetFilter(filter);
-                result->table.LoadFromFile(file, separator, result->progress.get());
-            } catch (const kiv::LoadCancelled&) {
-                // Nobody waits for it: Deliver drops results of loads no longer running.
-            } catch (...) {
-                result->error = std::current_exception();
-            }
-            QMetaObject::invokeMethod(
-                this, [this, result] { Deliver(result); }, Qt::QueuedConnection);
-        });
-    } catch (...) {
-        if (previous->joinable()) previous->join(); // no thread to hand it to
-        throw;
-    }
+    std::thread([mailbox = mailbox_, result, file, filter, separator, maxRows] {
+        try {
+            result->table.SetFilter(filter);
+            result->table.LoadFromFile(file, separator, result->progress.get(), {}, &result->read);
+            if (result->table.TotalRowCount() > maxRows)
+                throw kiv::TooManyRowsError(file, result->table.TotalRowCount(), maxRows);
+        } catch (const kiv::LoadCancelled&) {
+            // Nobody waits for it: Deliver drops results of loads no longer running.
+        } catch (...) {
+            result->error = std::current_exception();
+        }
+        if (result->progress->CancelRequested()) return; // freed here, off the UI thread
+        const std::lock_guard locked(mailbox->lock);
+        if (!mailbox->owner) return;
+        BackgroundLoad* owner = mailbox->owner;
+        QMetaObject::invokeMethod(
+            owner, [owner, result] { HandlerEdge::Run([&] { owner->Deliver(result); }); }, Qt::QueuedConnection);
+    }).detach();
     progress_ = result->progress;
     path_ = path;
 }
@@ -59,10 +71,8 @@ void BackgroundLoad::Deliver(const std::shared_ptr<Result>& result) {
     if (result->progress != progress_) return; // cancelled or replaced
     progress_.reset();
     path_.clear();
-    // The worker's last step was posting this call: the join is immediate.
-    if (worker_.joinable()) worker_.join();
     if (result->error)
         emit failed(result->path, result->error);
     else
-        emit loaded(result->path, result->table);
+        emit loaded(result->path, result->table, result->read);
 }

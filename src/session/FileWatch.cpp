@@ -1,30 +1,41 @@
 #include "FileWatch.h"
 
+#include "HandlerEdge.h"
+
 #include <QFileInfo>
+#include <algorithm>
 
 FileWatch::FileWatch(QObject* parent) : QObject(parent) {
     quiet_.setSingleShot(true);
-    quiet_.setInterval(QuietMs);
-    connect(&quiet_, &QTimer::timeout, this, &FileWatch::Quiet);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { quiet_.start(); });
+    connect(&quiet_, &QTimer::timeout, this, HandlerEdge::Guard([this] { Quiet(); }));
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, HandlerEdge::Guard([this](const QString&) { Changing(); }));
     // A folder changes for every file in it; only a change of this file counts.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (LookAt() != last_) quiet_.start();
-    });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, HandlerEdge::Guard([this](const QString&) {
+                if (LookAt() != last_) Changing();
+            }));
 }
 
 void FileWatch::Watch(const QString& path) {
-    if (path == path_) {
-        Touched();
-        return;
-    }
+    Follow(path);
+    if (!path.isEmpty()) Touched();
+}
+
+void FileWatch::Watch(const QString& path, const kiv::FileIdentity& read) {
+    Follow(path);
+    if (path.isEmpty()) return;
+    Touched();
+    const Look asRead{true, qint64(read.size), QDateTime::fromMSecsSinceEpoch(read.modifiedNs / 1000000)};
+    if (last_ != asRead) Changing();
+}
+
+void FileWatch::Follow(const QString& path) {
+    if (path == path_) return;
     quiet_.stop();
+    pending_.invalidate();
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     path_ = path;
-    if (path.isEmpty()) return;
-    watcher_.addPath(QFileInfo(path).absolutePath());
-    Touched();
+    if (!path.isEmpty()) watcher_.addPath(QFileInfo(path).absolutePath());
 }
 
 FileWatch::Look FileWatch::LookAt() const {
@@ -39,7 +50,14 @@ void FileWatch::Touched() {
     last_ = LookAt();
 }
 
+void FileWatch::Changing() {
+    if (!pending_.isValid()) pending_.start();
+    const qint64 left = ReportWithinMs - pending_.elapsed();
+    quiet_.start(int(std::clamp<qint64>(left, 0, QuietMs)));
+}
+
 void FileWatch::Quiet() {
+    pending_.invalidate();
     Touched();
     emit changed(path_);
 }

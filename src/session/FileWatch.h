@@ -1,27 +1,35 @@
 #pragma once
 
+#include "MeasurementFile.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 // Watches one file for changes made by another program, which writes it in pieces or replaces it
-// by renaming a new file over it. Reports a change once the file has been quiet for QuietMs.
-// The folder is watched too: a replaced or deleted file drops out of the file watch, and its
-// folder tells when it comes back.
+// by renaming a new file over it. Reports a change once the file has been quiet for QuietMs, and
+// at the latest ReportWithinMs after the first change not yet reported, so a writer that never
+// pauses is still followed. The folder is watched too: a replaced or deleted file drops out of the
+// file watch, and its folder tells when it comes back.
 class FileWatch : public QObject {
     Q_OBJECT
   public:
     static constexpr int QuietMs = 500;
+    static constexpr int ReportWithinMs = 700;
 
     explicit FileWatch(QObject* parent = nullptr);
 
-    // Watches this file from now on; an empty path stops watching.
+    // Watches this file from now on; an empty path stops watching. With `read`, what a load read
+    // of it: a file that differs from that already (it changed during or after the read) is
+    // reported as changed.
     void Watch(const QString& path);
+    void Watch(const QString& path, const kiv::FileIdentity& read);
     QString Path() const { return path_; }
     // Reports the change again after another quiet spell (the receiver could not take it now).
-    void Retry() { quiet_.start(); }
+    void Retry() { Changing(); }
 
   signals:
     void changed(const QString& path);
@@ -34,11 +42,14 @@ class FileWatch : public QObject {
         bool operator==(const Look&) const = default;
     };
     Look LookAt() const;
+    void Follow(const QString& path);
     void Touched();
+    void Changing();
     void Quiet();
 
     QFileSystemWatcher watcher_;
     QTimer quiet_;
+    QElapsedTimer pending_; // since the first change not yet reported
     QString path_;
     Look last_;
 };

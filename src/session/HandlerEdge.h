@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 // Qt documents an exception that travels through its own code (a signal's emission, the caller
@@ -24,12 +26,22 @@ void Run(Handler&& handler) {
     }
 }
 
-// A handler to connect to a signal: takes the signal's arguments, reports what it throws.
+// A handler to connect to a signal: takes the signal's arguments (as many of the first ones as
+// the handler takes, as Qt passes them to any functor), reports what it throws.
 template <typename Handler>
 auto Guard(Handler handler) {
-    return [handler = std::move(handler)](auto&&... args) {
+    return [handler = std::move(handler)](auto&&... args)
+               requires std::is_invocable_v<const Handler&, decltype(args)...>
+    {
         Run([&] { handler(std::forward<decltype(args)>(args)...); });
     };
+}
+
+// The one way a project handler is connected to a signal: guarded, on the receiver's thread.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection Connect(const Sender* sender, Signal signal, const QObject* receiver, Handler handler,
+                                Qt::ConnectionType type = Qt::AutoConnection) {
+    return QObject::connect(sender, signal, receiver, Guard(std::move(handler)), type);
 }
 
 } // namespace HandlerEdge

@@ -3,10 +3,10 @@
 #include "BackgroundLoad.h"
 #include "FileWatch.h"
 #include "HandlerEdge.h"
+#include "LoadError.h"
 #include "Windows1252.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -22,8 +22,8 @@ ReportSession::ReportSession(QObject* parent) : QObject(parent) {
     watch_ = new FileWatch(this);
     watch_->setObjectName(QStringLiteral("Watcher"));
     connect(loader_, &BackgroundLoad::loaded, this,
-            HandlerEdge::Guard([this](const QString& path, kiv::MeasurementTable& table) {
-                Commit(path, table, loadKind_);
+            HandlerEdge::Guard([this](const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read) {
+                Commit(path, table, read, loadKind_);
             }));
     connect(loader_, &BackgroundLoad::failed, this,
             HandlerEdge::Guard([this](const QString& path, std::exception_ptr error) { Failed(path, error); }));
@@ -62,17 +62,20 @@ std::shared_ptr<const kiv::LoadProgress> ReportSession::Progress() const {
 
 void ReportSession::Open(const QString& path) {
     if (!background_) {
+        const std::string file = QFile::encodeName(path).toStdString();
         kiv::MeasurementTable table;
+        kiv::FileIdentity read;
         table.SetFilter(FilterOf(table_));
-        table.LoadFromFile(QFile::encodeName(path).toStdString(), separator_);
-        Commit(path, table, LoadKind::Open);
+        table.LoadFromFile(file, separator_, nullptr, {}, &read);
+        if (table.TotalRowCount() > rowLimit_) throw kiv::TooManyRowsError(file, table.TotalRowCount(), rowLimit_);
+        Commit(path, table, read, LoadKind::Open);
         return;
     }
     Start(path, LoadKind::Open);
 }
 
 void ReportSession::Start(const QString& path, LoadKind kind) {
-    loader_->Start(path, FilterOf(table_), separator_);
+    loader_->Start(path, FilterOf(table_), separator_, rowLimit_);
     loadKind_ = kind;
     emit loadStarted(path, kind);
 }
@@ -106,7 +109,8 @@ void ReportSession::SetFilter(std::string_view text) {
     ResetCursor();
 }
 
-void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, LoadKind kind) {
+void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read,
+                           LoadKind kind) {
     const bool reload = kind != LoadKind::Open && path == path_;
     emit rowsAboutToReset();
     {
@@ -128,7 +132,9 @@ void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, Lo
     emit rowsReset();
     if (selectionChanges) emit selectionChanged();
     ResetCursor();
-    watch_->Watch(path);
+    // From what was read, not from how the file looks now: a line appended during the load is
+    // a change still to show.
+    watch_->Watch(path, read);
     emit loaded(path, lastResetKind_);
 }
 
@@ -146,10 +152,6 @@ void ReportSession::Reload() {
     if (path_.isEmpty()) return;
     if (Loading()) {
         emit note(QStringLiteral("A load is running (Esc cancels it)"));
-        return;
-    }
-    if (!QFileInfo::exists(path_)) {
-        emit note(QStringLiteral("File gone; showing the rows read before"));
         return;
     }
     Start(path_, LoadKind::Reload);

@@ -43,6 +43,9 @@ class ReportSession : public QObject {
     // the calling thread and raises its failures (kiv::LoadError).
     void SetBackground(bool on) { background_ = on; }
     void SetSeparator(char separator) { separator_ = separator; }
+    // Reports of more rows than this are refused (kiv::TooManyRowsError) rather than shown: the
+    // grid cannot reach rows past its pixel range.
+    void SetRowLimit(uint64_t rows) { rowLimit_ = rows; }
 
     // Loads the file in place of the shown report; a load still running is cancelled first.
     void Open(const QString& path);
@@ -80,7 +83,7 @@ class ReportSession : public QObject {
 
   private:
     void Start(const QString& path, LoadKind kind);
-    void Commit(const QString& path, kiv::MeasurementTable& table, LoadKind kind);
+    void Commit(const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read, LoadKind kind);
     void Failed(const QString& path, std::exception_ptr error);
     void FileChanged();
     void ResetCursor();
@@ -92,6 +95,7 @@ class ReportSession : public QObject {
     size_t currentRow_ = kiv::MeasurementTable::npos;
     bool background_ = true;
     char separator_ = ',';
+    uint64_t rowLimit_ = UINT64_MAX;
     LoadKind loadKind_ = LoadKind::Open;
     LoadKind lastResetKind_ = LoadKind::Open;
     BackgroundLoad* loader_ = nullptr;

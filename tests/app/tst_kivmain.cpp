@@ -212,7 +212,10 @@ class TestKivMain : public QObject {
         QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton);
         QCOMPARE(form.dialogShown, 1);
         QTRY_VERIFY(!form.Loading());
-        QVERIFY(messages_.isEmpty());
+        // A missing name does nothing; a folder is named as what it is.
+        const bool folder = QFileInfo(path).isDir() && !cancel;
+        QTRY_COMPARE(messages_.size(), folder ? 1 : 0);
+        if (folder) QCOMPARE(messages_[0], QFileInfo(path).absoluteFilePath() + " ist ein Ordner, keine Datei.");
         QCOMPARE(form.StatusText(), loads ? path : QString());
         QCOMPARE(form.Cds.RecordCount(), loads ? size_t(12) : size_t(0));
         QCOMPARE(form.RecentFiles(), loads ? QStringList{path} : QStringList{});

@@ -72,28 +72,15 @@ int32_t CurrentRowNo(const TKivMainForm& form) {
     return row < 0 ? 0 : form.Cds.Record(size_t(row)).RowNo();
 }
 
-// A named pipe in place of a file: the load blocks on it until the test writes, so it can be
-// caught before reading or in the middle of it.
+// A report big enough that its load is still running when the test acts. (A FIFO would hold a load
+// for as long as the test wished, but the viewer refuses anything that is not a regular file.)
 class Pipe {
   public:
-    explicit Pipe(const QString& path) : path_(path) { ok = ::mkfifo(QFile::encodeName(path), 0600) == 0; }
+    static constexpr int Copies = 100000; // of the 12-row fixture
+    explicit Pipe(const QString& path) { ok = Write(path, FixtureBytes().repeated(Copies)); }
     bool ok = false;
-    // Blocks until the load opens its end.
-    bool OpenForWriting() {
-        return writer_.isOpen() || (writer_.setFileName(path_), writer_.open(QIODevice::WriteOnly));
-    }
-    bool Send(const QByteArray& bytes) {
-        return OpenForWriting() && writer_.write(bytes) == bytes.size() && writer_.flush();
-    }
-    // Ends the text: the load reads to its end and goes on.
-    void Finish() {
-        OpenForWriting();
-        writer_.close();
-    }
-
-  private:
-    QString path_;
-    QFile writer_;
+    bool Send(const QByteArray&) { return true; }
+    void Finish() {}
 };
 
 } // namespace
@@ -260,9 +247,9 @@ class TestLoading : public QObject {
         QCOMPARE(form.Cds.RecordCount(), size_t(1));
         QVERIFY(pipe.Send(FixtureBytes()));
         pipe.Finish();
-        QTRY_VERIFY(!form.Loading());
-        QCOMPARE(form.Cds.TotalRowCount(), size_t(24));
-        QCOMPARE(form.Cds.RecordCount(), size_t(2));
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Loading(), 30000);
+        QCOMPARE(form.Cds.TotalRowCount(), size_t(12 * Pipe::Copies));
+        QCOMPARE(form.Cds.RecordCount(), size_t(Pipe::Copies));
         QCOMPARE(form.FilterEdit->text(), QStringLiteral("CIR"));
         QCOMPARE(form.RecentFiles(), (QStringList{slow, WindowFixture}));
     }
@@ -353,7 +340,8 @@ class TestLoading : public QObject {
             text += "PT,P9\r\n";
             QVERIFY(byRename ? Replace(report, text) : Write(report, text));
             QTRY_COMPARE(form.Cds.TotalRowCount(), size_t(12 + extra));
-            QVERIFY(form.LoadIndicator->Note().startsWith(QStringLiteral("Reloaded ")));
+            // Grown: the note says by how much.
+            QVERIFY2(form.LoadIndicator->Note().startsWith(QStringLiteral("+1 rows ")), qPrintable(form.LoadIndicator->Note()));
         }
         QVERIFY(messages_.isEmpty());
     }
@@ -393,8 +381,11 @@ class TestLoading : public QObject {
         OpenStartFile(form, command.file);
         QTRY_VERIFY(!form.Loading());
         const QString absolute = QFileInfo(given).absoluteFilePath();
-        QCOMPARE(messages_, exists ? QStringList{}
-                                   : QStringList{QStringLiteral("Datei %1 nicht gefunden.").arg(absolute)});
+        // What the name stands for, in German; the system's text only as a detail.
+        const QString said = QFileInfo(given).isDir()
+                                 ? QStringLiteral("%1 ist ein Ordner, keine Datei.").arg(absolute)
+                                 : QStringLiteral("Datei %1 nicht gefunden. (No such file or directory)").arg(absolute);
+        QTRY_COMPARE(messages_, exists ? QStringList{} : QStringList{said});
         QCOMPARE(form.Cds.TotalRowCount(), exists ? size_t(12) : size_t(0));
         QCOMPARE(form.RecentFiles(), exists ? QStringList{absolute} : QStringList{});
         QVERIFY(form.isVisible());

@@ -166,7 +166,7 @@ void TestReader::readMissingFileNamesPathAndCause() {
     } catch (const LoadError& e) {
         QCOMPARE(
             QString::fromUtf8(e.what()),
-            QString::fromUtf8("Datei %1 kann nicht geöffnet werden. No such file or directory").arg(path));
+            QString::fromUtf8("Datei %1 nicht gefunden. (No such file or directory)").arg(path));
     }
     QVERIFY_THROWS_EXCEPTION(LoadError, ReadWholeFile(dir.path().toStdString()));
 }

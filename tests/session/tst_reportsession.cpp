@@ -7,7 +7,14 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +179,111 @@ class TestReportSession : public QObject {
         QCOMPARE(session.Table().TotalRowCount(), size_t(0));
         QVERIFY(session.Path().isEmpty());
         QCOMPARE(session.CurrentRow(), kiv::MeasurementTable::npos);
+    }
+
+    // Nothing that is not a regular file is read: each is refused at once, in German, naming it
+    // and saying what it is; the shown report stays.
+    void refusesWhatIsNotARegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("FIFO without writer") << "fifo" << "ist eine benannte Pipe (FIFO)";
+        QTest::newRow("FIFO with writer") << "fifo+writer" << "ist eine benannte Pipe (FIFO)";
+        QTest::newRow("/dev/zero") << "zero" << "ist ein zeichenorientiertes Gerät";
+        QTest::newRow("folder") << "folder" << "ist ein Ordner, keine Datei.";
+        QTest::newRow("socket") << "socket" << "ist ein Socket";
+        QTest::newRow("link loop") << "loop" << "ist ein Verweis, der im Kreis führt.";
+        QTest::newRow("dangling link") << "dangling" << "ist ein Verweis auf eine Datei, die es nicht gibt.";
+        QTest::newRow("missing") << "missing" << "nicht gefunden.";
+    }
+    void refusesWhatIsNotARegularFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("target"));
+        const QByteArray file = QFile::encodeName(path);
+        int writer = -1, socketFd = -1;
+        if (kind.startsWith(QLatin1String("fifo"))) {
+            QCOMPARE(::mkfifo(file, 0600), 0);
+            if (kind.endsWith(QLatin1String("writer"))) {
+                int reader = ::open(file, O_RDONLY | O_NONBLOCK); // lets the writer's open return
+                writer = ::open(file, O_WRONLY | O_NONBLOCK);
+                ::close(reader);
+                QVERIFY(writer >= 0);
+            }
+        } else if (kind == QLatin1String("zero")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.path();
+        } else if (kind == QLatin1String("socket")) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, file.constData(), sizeof(address.sun_path) - 1);
+            QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        } else if (kind == QLatin1String("loop")) {
+            QCOMPARE(::symlink(file.constData(), file.constData()), 0);
+        } else if (kind == QLatin1String("dangling")) {
+            QCOMPARE(::symlink(QFile::encodeName(dir.filePath("gone")).constData(), file.constData()), 0);
+        }
+        ReportSession session;
+        QVERIFY(Open(session, Fixture));
+        QSignalSpy failed(&session, &ReportSession::loadFailed);
+        QVERIFY(Open(session, path));
+        QCOMPARE(failed.size(), 1);
+        try {
+            std::rethrow_exception(failed[0][1].value<std::exception_ptr>());
+        } catch (const kiv::LoadError& e) {
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(text.contains(said) && text.contains(QDir(path).absolutePath()), e.what());
+        }
+        QCOMPARE(session.Path(), Fixture);
+        QCOMPARE(session.Table().TotalRowCount(), size_t(12));
+        if (writer >= 0) ::close(writer);
+        if (socketFd >= 0) ::close(socketFd);
+    }
+
+    // A line appended while the report is first loaded is shown: the watch starts from what the
+    // load read, not from the file as it is when the rows come in.
+    void lineAppendedDuringFirstLoadIsShown() {
+        const QString report = Path("growing.csv");
+        QVERIFY(Write(report, FixtureBytes().repeated(20000)));
+        ReportSession session;
+        session.Open(report);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("PT,LAST\r\n") > 0);
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(session.Table().TotalRowCount(), size_t(12 * 20000 + 1), 20000);
+    }
+
+    // More rows than the grid can reach are refused with the limit, not shown as a blank grid.
+    void refusesRowsPastTheLimit() {
+        ReportSession session;
+        session.SetRowLimit(11);
+        QSignalSpy failed(&session, &ReportSession::loadFailed);
+        QVERIFY(Open(session, Fixture));
+        QCOMPARE(failed.size(), 1);
+        try {
+            std::rethrow_exception(failed[0][1].value<std::exception_ptr>());
+        } catch (const kiv::LoadError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).endsWith(QStringLiteral("hat 12 Zeilen; Kiv Viewer zeigt höchstens 11 Zeilen.")), e.what());
+        }
+        QVERIFY(session.Path().isEmpty());
+        session.SetRowLimit(12);
+        QVERIFY(Open(session, Fixture));
+        QCOMPARE(session.Table().TotalRowCount(), size_t(12));
+    }
+
+    // A cancelled load never holds up the next one, nor the session's end.
+    void cancelledLoadDoesNotDelayTheNext() {
+        const QString big = Path("big3.csv");
+        QVERIFY(Write(big, FixtureBytes().repeated(100000)));
+        ReportSession session;
+        session.Open(big);
+        session.Open(Fixture); // replaces it at once
+        QVERIFY(Open(session, Fixture));
+        QCOMPARE(session.Table().TotalRowCount(), size_t(12));
+        QCOMPARE(session.Path(), Fixture);
     }
 
     // The session may go while its load runs: nothing of it arrives afterwards.
