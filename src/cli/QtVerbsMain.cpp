@@ -11,8 +11,13 @@ int Paint(const Args& args) {
     return RunPaint(args, {MakeGridFontMeasurer, nullptr});
 }
 
+int Plot(const Args& args) {
+    return RunPlot(args, {WritePlotPicture, nullptr});
+}
+
 constexpr Verb Verbs[] = {
     {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", RunRender}, {"version", RunVersion},
+    {"plot", Plot},
 };
 
 } // namespace

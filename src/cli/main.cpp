@@ -19,6 +19,11 @@ int Paint(const Args& args) {
                                return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "paint", paintArgs);
                            }});
 }
+int Plot(const Args& args) {
+    return RunPlot(args, {nullptr, [](const Args& plotArgs) {
+                              return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "plot", plotArgs);
+                          }});
+}
 #else
 int Render(const Args&) {
     std::cerr << "kivviewer-cli render: this build has no window to draw (built without Qt)\n";
@@ -27,10 +32,14 @@ int Render(const Args&) {
 int Paint(const Args& args) {
     return RunPaint(args, {});
 }
+int Plot(const Args& args) {
+    return RunPlot(args, {});
+}
 #endif
 
 constexpr Verb Verbs[] = {
     {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", Render}, {"version", RunVersion},
+    {"plot", Plot},
 };
 
 } // namespace
