@@ -203,6 +203,7 @@ void TKivMainForm::CreateComponents() {
     CreateLoading();
 
     CreateKeyboardCommands();
+    CreatePlotPane();
 
     const auto openChosen = [this](const QString& fileName) {
         OpenFile(fileName);

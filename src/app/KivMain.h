@@ -30,6 +30,7 @@ class QToolBar;
 class QToolButton;
 class ReportFindBar;
 class RowCountPanel;
+class PlotPaneSwitch;
 class RecentFilesMenu;
 struct RenderRequest;
 QImage RenderMainWindow(const RenderRequest& request);
@@ -89,6 +90,8 @@ class TKivMainForm : public QMainWindow {
     ReportFindBar* FindBar = nullptr;
     GoToLineCommand* GoToLine = nullptr;
     RowCountPanel* RowCounts = nullptr;
+    // The plot pane's switch: the grid's "Plot" (F9) and the status bar's toggle.
+    PlotPaneSwitch* PlotSwitch = nullptr;
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;
@@ -156,6 +159,7 @@ class TKivMainForm : public QMainWindow {
 
     void CreateComponents();
     void CreateKeyboardCommands(); // in KivMainCommands.cpp
+    void CreatePlotPane();         // in KivMainPlot.cpp
     void DefineFields();
     void SetColumnWidths();
     void ApplyFilter();

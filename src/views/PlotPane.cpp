@@ -360,6 +360,11 @@ QMenu* PlotPane::MakeContextMenu() {
     QAction* lines = menu->addAction(QStringLiteral("Lines"), this, HandlerEdge::Guard([this](bool on) { SetLines(on); }));
     lines->setCheckable(true);
     lines->setChecked(plot_.Lines());
+    if (!actions().isEmpty()) {
+        // What the window adds: where the pane sits.
+        menu->addSeparator();
+        menu->addActions(actions());
+    }
     return menu;
 }
 
