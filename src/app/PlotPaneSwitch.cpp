@@ -57,6 +57,7 @@ void PlotPaneSwitch::MakePane() {
     splitter_->setChildrenCollapsible(false);
     delete holder->layout()->replaceWidget(&grid_, splitter_);
     splitter_->addWidget(&grid_);
+    splitter_->show(); // a layout would show it only on the next turn of the event loop
     pane_ = new kiv::PlotPane(table_, splitter_);
     splitter_->addWidget(pane_);
     splitter_->setStretchFactor(0, 1);
