@@ -25,9 +25,7 @@ std::string_view PlotColumnTitle(int field) {
 std::optional<double> PlotNumber(const RowView& row, int field) {
     if (row.RowNo() < HeaderRowLimit || row.RecordType() == TextRecordType) return std::nullopt;
     if (field == MeasurementTable::RowNoField) return double(row.RowNo());
-    const std::string_view text = row.Text(field);
-    if (!IsNumberText(text)) return std::nullopt;
-    return StrToFloat(text);
+    return NumberText(row.Text(field));
 }
 
 int TypeGroupOf(const RowView& row) {
