@@ -216,6 +216,7 @@ void TKivMainForm::CreateComponents() {
     GridLink = new GridSessionLink(*DBGrid, *CdsModel, *session_, this);
 
     CreateKeyboardCommands();
+    CreatePlotPane();
 
     const auto openChosen = [this](const QString& fileName) {
         OpenFile(fileName);

@@ -34,6 +34,7 @@ class QToolButton;
 class ReportFindBar;
 class RowCountPanel;
 class ExportCommands;
+class PlotPaneSwitch;
 class RecentFilesMenu;
 struct RenderRequest;
 QImage RenderMainWindow(const RenderRequest& request);
@@ -102,6 +103,8 @@ class TKivMainForm : public QMainWindow {
     ExportCommands* Exports = nullptr;
     // The grid's frozen, hidden and sized columns and its zoom, with the title menu.
     ColumnLayout* Columns = nullptr;
+    // The plot pane's switch: the grid's "Plot" (F9) and the status bar's toggle.
+    PlotPaneSwitch* PlotSwitch = nullptr;
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;
@@ -174,6 +177,7 @@ class TKivMainForm : public QMainWindow {
 
     void CreateComponents();
     void CreateKeyboardCommands(); // in KivMainCommands.cpp
+    void CreatePlotPane();         // in KivMainPlot.cpp
     void DefineFields();
     void SetColumnWidths();
     void ApplyFilter();

@@ -104,4 +104,18 @@ void SaveSettings(const QWidget& window, const QStringList& recentFiles, bool sa
     store.Close();
 }
 
+PlotPanePlace LoadPlotPanePlace() {
+    const SettingsStore store;
+    const QString plot = QStringLiteral("Plot");
+    return {store.ReadInteger(plot, QStringLiteral("Below"), 0) != 0, store.ReadInteger(plot, QStringLiteral("Size"), 0)};
+}
+
+void SavePlotPanePlace(const PlotPanePlace& place) {
+    SettingsStore store;
+    const QString plot = QStringLiteral("Plot");
+    store.WriteInteger(plot, QStringLiteral("Below"), place.below ? 1 : 0);
+    store.WriteInteger(plot, QStringLiteral("Size"), place.size);
+    store.Close();
+}
+
 } // namespace kiv

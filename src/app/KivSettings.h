@@ -31,4 +31,13 @@ void LoadSettings(QWidget& window, QStringList& recentFiles,
 void SaveSettings(const QWidget& window, const QStringList& recentFiles,
                   bool savePosition = WindowPositionsAvailable());
 
+// Where the plot pane sits, in the section "Plot": "Below" (1 below the grid, 0 beside it) and
+// "Size" (its height or width in pixels; 0 for a share of the window).
+struct PlotPanePlace {
+    bool below = false;
+    int size = 0;
+};
+PlotPanePlace LoadPlotPanePlace();
+void SavePlotPanePlace(const PlotPanePlace& place);
+
 } // namespace kiv

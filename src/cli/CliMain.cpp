@@ -50,6 +50,17 @@ Verbs:
       filter box does; --left-col is the grid's first visible scrollable column (0 = ROWNO) and
       --top-row the first visible row (0 = the first shown row); --frozen keeps the first N
       columns at the left, as the title menu's "Freeze columns up to here" does.
+  plot FILE --x COL --y COL[,COL...] [--filter TEXT] [--size WxH] (--out PICTURE | --points)
+      Loads FILE (filtered by TEXT as the filter box does) and plots the Y columns against the X
+      column over every shown row, as the viewer's plot pane does. COL is a column title as the
+      grid shows it (ROWNO, X, Z, RAD, ...; default X ROWNO, Y Z); a value is plotted when the grid
+      shows it as a number, never from the first nine lines or text rows. --size is the picture's
+      size in pixels (default 1200x800); both axes are linear and fitted to the points.
+      --out writes the picture to PICTURE, a .png, .svg or .pdf file (not in a build without Qt).
+      --points writes no picture and prints one line per plotted point, in row order:
+        ROWNO<TAB>COL<TAB>PX<TAB>PY
+      with COL the Y column and PX, PY the point's centre in the picture in pixels (y down, one
+      decimal). An unknown column, a bad size or a picture that cannot be written exits with 2.
   version [--build] [FILE]
       Prints the file version of FILE (default: the viewer kivviewer next to this program) as the
       about box shows it, "MAJOR.MINOR.RELEASE", or with --build "MAJOR.MINOR.RELEASE.BUILD".

@@ -22,5 +22,12 @@ int RunRender(const Args& args);
 
 // export --format pdf: the loaded table's shown rows as pages of the grid.
 int WritePdfExport(const MeasurementTable& table, const ExportRequest& request);
+// Keeps Qt's offscreen platform from writing what it says about a desktop session a picture does
+// not need onto stderr, which scripts read as the error report.
+void DropPlatformNoiseMessages();
+
+// Draws the plot into a PNG, SVG or PDF file (by its suffix), in the plot pane's font; false when
+// the file cannot be written.
+bool WritePlotPicture(const Plot& plot, const std::string& path);
 
 } // namespace kiv::cli

@@ -15,9 +15,14 @@ int Export(const Args& args) {
     return RunExport(args, {WritePdfExport, nullptr});
 }
 
+int Plot(const Args& args) {
+    return RunPlot(args, {WritePlotPicture, nullptr});
+}
+
 constexpr Verb Verbs[] = {
     {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", RunRender}, {"version", RunVersion},
     {"export", Export},
+    {"plot", Plot},
 };
 
 } // namespace

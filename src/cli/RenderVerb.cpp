@@ -46,6 +46,10 @@ std::optional<QSize> SizeOf(const std::string& text) {
 
 } // namespace
 
+void DropPlatformNoiseMessages() {
+    qtHandler = qInstallMessageHandler(DropPlatformNoise);
+}
+
 int RunRender(const Args& args) {
     RenderRequest request;
     std::optional<std::string> path, out;
@@ -92,7 +96,7 @@ int RunRender(const Args& args) {
 
     // Always offscreen: the picture must not depend on a display being there.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtHandler = qInstallMessageHandler(DropPlatformNoise);
+    DropPlatformNoiseMessages();
     int argc = 1;
     char name[] = "kivviewer-cli";
     char* argv[] = {name, nullptr};

@@ -7,7 +7,8 @@
 
 namespace kiv {
 class TextMeasurer;
-}
+class Plot;
+} // namespace kiv
 
 namespace kiv::cli {
 
@@ -33,9 +34,18 @@ struct GridFont {
     int (*handOver)(const Args& paintArgs) = nullptr;
 };
 
+// How plot comes by a picture: only a program that links Qt can draw one; the Qt-free one hands
+// the whole command to one that can, and a build without Qt refuses with ExitUsage. `write` is
+// false when the picture cannot be written.
+struct PlotPictureWriter {
+    bool (*write)(const Plot& plot, const std::string& path) = nullptr;
+    int (*handOver)(const Args& plotArgs) = nullptr;
+};
+
 int RunDump(const Args& args);
 int RunStats(const Args& args);
 int RunPaint(const Args& args, const GridFont& gridFont);
 int RunVersion(const Args& args);
+int RunPlot(const Args& args, const PlotPictureWriter& writer);
 
 } // namespace kiv::cli

@@ -25,6 +25,12 @@ int Export(const Args& args) {
                                 return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "export", exportArgs);
                             }});
 }
+
+int Plot(const Args& args) {
+    return RunPlot(args, {nullptr, [](const Args& plotArgs) {
+                              return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "plot", plotArgs);
+                          }});
+}
 #else
 int Render(const Args&) {
     std::cerr << "kivviewer-cli render: this build has no window to draw (built without Qt)\n";
@@ -36,11 +42,16 @@ int Paint(const Args& args) {
 int Export(const Args& args) {
     return RunExport(args, {});
 }
+
+int Plot(const Args& args) {
+    return RunPlot(args, {});
+}
 #endif
 
 constexpr Verb Verbs[] = {
     {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", Render}, {"version", RunVersion},
     {"export", Export},
+    {"plot", Plot},
 };
 
 } // namespace

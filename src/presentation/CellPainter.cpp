@@ -9,7 +9,6 @@
 namespace kiv {
 namespace {
 
-constexpr int HeaderRowLimit = 10; // lines 1..9 are the file's header
 constexpr int TextInset = 3;
 
 Color ChooseCellColor(const RowView& row, std::string_view type, int column, std::string_view value,

@@ -97,8 +97,13 @@ double StrToFloatDef(std::string_view text, double defaultValue) {
     return StrToFloat(text).value_or(defaultValue);
 }
 
+std::optional<double> NumberText(std::string_view text) {
+    const std::optional<double> value = StrToFloat(text);
+    return value && *value != NoNumber ? value : std::nullopt;
+}
+
 bool IsNumberText(std::string_view text) {
-    return StrToFloatDef(text, NoNumber) != NoNumber;
+    return NumberText(text).has_value();
 }
 
 } // namespace kiv

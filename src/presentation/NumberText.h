@@ -18,5 +18,7 @@ double StrToFloatDef(std::string_view text, double defaultValue);
 // The paint rule's number test: the text converts, and not to the default -9999999999 the rule
 // passes, so that value itself counts as no number.
 bool IsNumberText(std::string_view text);
+// The value of a text that passes the number test, in one conversion; nullopt for no number.
+std::optional<double> NumberText(std::string_view text);
 
 } // namespace kiv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "PlotAxes.h"
+#include "PlotPoints.h"
+#include "RowSelection.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kiv {
+
+// The points of a plot sorted into the pixels of its area, each pixel keeping which points lie
+// there in point (so table-row) order, so that a pick or a rectangle finds every row at any
+// density. Built anew for every change of the axes, the size or the hidden types.
+class PlotBins {
+  public:
+    using HiddenGroups = std::array<bool, TypeGroupCount>;
+
+    // Sorts the points inside the axes' ranges whose type group is not hidden, on up to `threads`
+    // threads (0: the machine's cores, at most 8).
+    void Build(const PlotPoints& points, const PlotAxes& axes, const HiddenGroups& hidden, unsigned threads = 0);
+
+    const PlotAxes& Axes() const { return axes_; }
+    // The points in the area's pixel (column, row), in point order; the last one is drawn on top.
+    std::span<const uint32_t> PointsAt(int column, int row) const;
+    size_t BinnedCount() const { return entries_.size(); }
+    // The pixel a point lies in, as column + row * width, or nullopt outside or hidden.
+    std::optional<uint32_t> BinOf(const PlotPoints& points, size_t point) const;
+
+    // The point drawn on top in the occupied pixel nearest to (px, py) (picture pixels) within
+    // `radius` pixels; nullopt when there is none.
+    std::optional<size_t> Pick(double px, double py, int radius) const;
+    // Every table row with a point in the picture's pixels [left, right) x [top, bottom).
+    RowSelection RowsIn(const PlotPoints& points, CellRect rect) const;
+
+  private:
+    PlotAxes axes_;
+    HiddenGroups hidden_{};
+    std::vector<uint32_t> start_;   // per pixel, where its points begin in entries_; one more at the end
+    std::vector<uint32_t> entries_; // point indexes, pixel by pixel
+};
+
+} // namespace kiv

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Color.h"
+#include "DrawOp.h"
+#include "PlotBins.h"
+#include "PlotPoints.h"
+#include "RowSelection.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kiv {
+
+enum class PlotOpKind : uint8_t {
+    Fill,     // fill rect
+    Frame,    // a one-pixel outline just inside rect
+    Line,     // from (x1, y1) to (x2, y2), one pixel wide
+    Polyline, // through path's points (x, y pairs), one pixel wide, clipped to rect
+    Markers,  // a square of markerSize pixels centred on each marker's pixel, clipped to rect
+    Text      // text (UTF-8) with its top at y, its left, centre or right at x as anchor says
+};
+enum class TextAnchor : uint8_t { Left, Center, Right };
+
+struct PlotMarker {
+    int x = 0;
+    int y = 0;
+    Color color = 0;
+};
+
+// One step of drawing a plot, in the picture's pixels; colours are RGB.
+struct PlotOp {
+    PlotOpKind kind = PlotOpKind::Fill;
+    Color color = 0;
+    CellRect rect;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::vector<float> path;
+    int markerSize = 0;
+    std::vector<PlotMarker> markers;
+    std::string text;
+    int x = 0, y = 0;
+    TextAnchor anchor = TextAnchor::Left;
+};
+
+// The colour of a type group's points and legend entry.
+Color TypeGroupColor(int group);
+// A count with "," between thousands: 1,234,567.
+std::string GroupedCount(size_t count);
+
+// One plot as a picture of a given size: its points, the shown ranges, the hidden types, the
+// points sorted into pixels, and what to draw. Every change of ranges, size or hidden types
+// sorts the points again, so zooming in shows detail.
+class Plot {
+  public:
+    static constexpr int MarkerSize = 3;
+    static constexpr int PickRadius = 4;
+    static constexpr int LegendWidth = 120;
+    static constexpr int LegendLineHeight = 18;
+
+    Plot() = default;
+    explicit Plot(PlotPoints points) : points_(std::move(points)) {}
+
+    const PlotPoints& Points() const { return points_; }
+    // For adding a growing report's rows; Rebin (or a fit) afterwards.
+    PlotPoints& MutablePoints() { return points_; }
+    void SetPoints(PlotPoints points);
+
+    // The picture's size; keeps the ranges.
+    void Resize(int width, int height);
+    int PictureWidth() const { return width_; }
+    int PictureHeight() const { return height_; }
+    const PlotAxes& Axes() const { return bins_.Axes(); }
+    const PlotBins& Bins() const { return bins_; }
+
+    // Shows every visible point.
+    void FitAll();
+    void ZoomAt(double px, double py, double factor);
+    void Pan(double dx, double dy);
+    void SetRanges(AxisRange x, AxisRange y);
+    void Rebin();
+
+    void SetLines(bool lines) { lines_ = lines; }
+    bool Lines() const { return lines_; }
+    void SetGroupHidden(int group, bool hidden);
+    bool GroupHidden(int group) const { return hidden_[size_t(group)]; }
+
+    // The table row of the point drawn on top nearest to (px, py), if any lies within PickRadius.
+    std::optional<size_t> PickPoint(double px, double py) const { return bins_.Pick(px, py, PickRadius); }
+    std::optional<size_t> PickRow(double px, double py) const;
+    // Every table row with a point inside the rectangle (picture pixels, right and bottom exclusive).
+    RowSelection RowsIn(CellRect rect) const { return bins_.RowsIn(points_, rect); }
+    // The type group whose legend entry is at (x, y).
+    std::optional<int> LegendGroupAt(int x, int y) const;
+    // "1,234 values not numbers", or empty when every value was a number.
+    std::string SkippedNote() const;
+
+    // What to draw: the axes, the points (and lines), the selected rows' points highlighted, the
+    // current row's points framed, the legend and the note.
+    std::vector<PlotOp> Draw(const RowSelection& selection = {}, std::optional<size_t> currentRow = {}) const;
+
+  private:
+    CellRect AreaFor(int width, int height) const;
+    std::vector<int> LegendGroups() const;
+    void AddLines(std::vector<PlotOp>& ops) const;
+
+    PlotPoints points_;
+    PlotBins::HiddenGroups hidden_{};
+    PlotBins bins_;
+    bool lines_ = false;
+    int width_ = 1200;
+    int height_ = 800;
+};
+
+} // namespace kiv

@@ -1,0 +1,62 @@
+// The plot in the window: F9's action opens it beside the grid, and it shares the session's rows,
+// selection and cursor both ways.
+#include "KivMain.h"
+#include "PlotPane.h"
+#include "PlotPaneSwitch.h"
+
+#include <QMenu>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+class TestForm : public TKivMainForm {
+  public:
+    TestForm() : TKivMainForm(Options{.useSettings = false, .onStep = {}, .backgroundLoad = false}) {}
+    using TKivMainForm::PlotSwitch;
+};
+} // namespace
+
+class TestPlotWindow : public QObject {
+    Q_OBJECT
+  private slots:
+    void opensAndLinks() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("r.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("VER,3.0\na\nb\nc\nd\ne\nf\ng\nh\nPT,a,0,0,0\nPT,b,10,0,10\nCIR,c,5,0,5\n");
+        file.close();
+        TestForm form;
+        form.resize(1000, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.OpenFile(file.fileName());
+        QVERIFY(!form.findChild<QSplitter*>("PlotSplitter")); // never opened: the window as it was
+        QVERIFY(form.DBGrid->ContextMenu()->actions().contains(form.PlotSwitch->Toggle()));
+        form.PlotSwitch->Toggle()->trigger();
+        kiv::PlotPane* pane = form.PlotSwitch->Pane();
+        QVERIFY(pane && pane->isVisible());
+        QVERIFY(form.findChild<QSplitter*>("PlotSplitter"));
+        QCOMPARE(pane->CurrentPlot().Points().Size(), size_t(3));
+
+        kiv::RowSelection rows;
+        rows.Add(10);
+        form.Session().SetSelection(rows);
+        size_t lit = 0;
+        for (const kiv::PlotOp& op : pane->DrawnOps())
+            if (op.kind == kiv::PlotOpKind::Markers && op.markerSize == 5) lit = op.markers.size();
+        QCOMPARE(lit, size_t(1));
+
+        emit pane->rowPicked(11);
+        QCOMPARE(form.Session().CurrentRow(), size_t(11));
+        QCOMPARE(form.DBGrid->currentIndex().row(), 11);
+
+        form.Session().SetFilter("CIR");
+        QCOMPARE(pane->CurrentPlot().Points().Size(), size_t(1));
+        form.PlotSwitch->Toggle()->trigger();
+        QVERIFY(!pane->isVisible());
+    }
+};
+
+QTEST_MAIN(TestPlotWindow)
+#include "tst_plotwindow.moc"

@@ -1,0 +1,327 @@
+// The plot core on small reports: which values become points, the ranges and ticks, the pixels
+// the points are sorted into, picks, rectangles and what is drawn.
+#include "PlotPicture.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using namespace kiv;
+
+namespace {
+
+// Nine header lines (numbers in them too), so that the report's own lines start at line 10.
+std::string Report(const std::string& lines) {
+    return "VER,3.0\n1,2,3,4,5\nPT,P0,1,2,3\nb\nc\nd\ne\nf\ng\n" + lines;
+}
+
+MeasurementTable Loaded(const std::string& lines, const std::string& filter = {}) {
+    MeasurementTable table;
+    table.LoadFromBytes(ByteBuffer(Report(lines)));
+    table.SetFilter(filter);
+    return table;
+}
+
+int Field(const char* title) {
+    return *PlotColumnByTitle(title);
+}
+
+PlotPoints PointsOf(const MeasurementTable& table, const char* x, std::vector<int> y) {
+    PlotPoints points(Field(x), std::move(y));
+    points.AddAllShownRows(table);
+    return points;
+}
+
+// "ROWNO:x:y" for every point, in order.
+QStringList Describe(const PlotPoints& points) {
+    QStringList out;
+    for (size_t i = 0; i < points.Size(); ++i)
+        out << QStringLiteral("%1:%2:%3").arg(points.TableRow(i) + 1).arg(points.X(i)).arg(points.Y(i));
+    return out;
+}
+
+QStringList Ops(const std::vector<PlotOp>& ops, PlotOpKind kind) {
+    QStringList out;
+    for (const PlotOp& op : ops)
+        if (op.kind == kind) out << QString::fromStdString(op.text);
+    return out;
+}
+
+std::vector<PlotMarker> MarkersOf(const std::vector<PlotOp>& ops, int size) {
+    for (const PlotOp& op : ops)
+        if (op.kind == PlotOpKind::Markers && op.markerSize == size) return op.markers;
+    return {};
+}
+
+} // namespace
+
+class TestPlotCore : public QObject {
+    Q_OBJECT
+  private slots:
+    void columns() {
+        QCOMPARE(PlotColumnByTitle("ROWNO"), std::optional<int>(0));
+        QCOMPARE(PlotColumnByTitle("Z"), std::optional<int>(5));
+        QCOMPARE(PlotColumnByTitle("RAD"), std::optional<int>(20));
+        QCOMPARE(PlotColumnByTitle("k2"), std::optional<int>(27));
+        QCOMPARE(PlotColumnByTitle("z"), std::nullopt); // titles as the grid writes them
+        QCOMPARE(PlotColumnByTitle("RECORDTYPE"), std::nullopt);
+        QCOMPARE(PlotColumnTitle(5), std::string_view("Z"));
+    }
+
+    // A value is a number exactly when the grid right-aligns it; the header lines and text rows
+    // are never plotted; the rest is counted as skipped.
+    void numbers_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("numbers and not")
+            << "PT,a,1,2,3\nPT,b,1,2,abc\nPT,c,1,2,\nPT,d,1,2,1,5\nPT,e,1,2, -4.5e1 \n" << "" << "ROWNO"
+            << QStringList{"10:10:3", "13:13:1", "14:14:-45"} << 11;
+        QTest::newRow("the paint rule's no-number value") << "PT,a,1,2,-9999999999\nPT,b,1,2,.\n" << ""
+                                                           << "ROWNO" << QStringList{"11:11:0"} << 10;
+        QTest::newRow("text rows never") << "TXT,t,1,2,3,,,,,1\n5,6,7,8,9\nPT,p,1,2,7\n" << "" << "ROWNO"
+                                         << QStringList{"12:12:7"} << 11;
+        QTest::newRow("one point") << "CIR,c,4,5,6\n" << "" << "X" << QStringList{"10:4:6"} << 9;
+        QTest::newRow("negative and huge") << "PT,a,-1e300,0,1e300\nPT,b,1.7e308,0,-0.000001\n" << ""
+                                           << "X" << QStringList{"10:-1e+300:1e+300", "11:1.7e+308:-1e-06"} << 9;
+        QTest::newRow("beyond the doubles") << "PT,a,1,2,1e309\n" << "" << "X" << QStringList{} << 10;
+        QTest::newRow("filter") << "PT,a,1,2,3\nCIR,b,4,5,6\nCIR-C,c,7,8,9\n" << "CIR*" << "X"
+                                << QStringList{"11:4:6", "12:7:9"} << 0;
+    }
+    void numbers() {
+        QFETCH(QString, lines);
+        QFETCH(QString, filter);
+        QFETCH(QString, x);
+        QFETCH(QStringList, expected);
+        QFETCH(int, skipped);
+        const MeasurementTable table = Loaded(lines.toStdString(), filter.toStdString());
+        const PlotPoints points = PointsOf(table, x.toLatin1().constData(), {Field("Z")});
+        QCOMPARE(Describe(points), expected);
+        QCOMPARE(points.Skipped(), size_t(skipped));
+    }
+
+    // Several Y columns: a row's points side by side, in row order, each with its column.
+    void severalColumns() {
+        const MeasurementTable table = Loaded("PT,a,1,2,3\nCIR,b,4,x,6\n");
+        const PlotPoints points = PointsOf(table, "ROWNO", {Field("Y"), Field("Z")});
+        QCOMPARE(Describe(points), (QStringList{"10:10:2", "10:10:3", "11:11:6"}));
+        QCOMPARE(points.Series(1), 1);
+        QCOMPARE(points.Series(2), 1);
+        QCOMPARE(points.Group(0), 0); // PT
+        QCOMPARE(points.Group(2), 3); // CIR
+        QCOMPARE(points.GroupCounts()[3], size_t(1));
+        QCOMPARE(points.Skipped(), size_t(1 + 2 * 9));
+    }
+
+    // Rows added in steps, as a growing report brings them, equal the rows added at once.
+    void appending() {
+        std::string lines;
+        for (int i = 0; i < 3000; ++i)
+            lines += "PT,p," + std::to_string(i) + ",0," + std::to_string(i % 7) + "\n";
+        const MeasurementTable table = Loaded(lines);
+        const PlotPoints whole = PointsOf(table, "X", {Field("Z")});
+        PlotPoints steps(Field("X"), {Field("Z")});
+        steps.AddShownRows(table, 0, 1000, 2);
+        steps.AddShownRows(table, 1000, table.RecordCount() - 1000, 2);
+        QCOMPARE(Describe(steps), Describe(whole));
+        QCOMPARE(steps.Skipped(), whole.Skipped());
+        QCOMPARE(whole.Size(), size_t(3000));
+    }
+
+    void fitRange_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("fitLow");
+        QTest::addColumn<double>("fitHigh");
+        QTest::newRow("room on both sides") << 0.0 << 100.0 << -3.0 << 103.0;
+        QTest::newRow("all equal") << 5.0 << 5.0 << 4.0 << 6.0;
+        QTest::newRow("all equal, large") << 1e6 << 1e6 << 0.9e6 << 1.1e6;
+        QTest::newRow("zero") << 0.0 << 0.0 << -1.0 << 1.0;
+        QTest::newRow("the whole of the doubles") << -1.7e308 << 1.7e308 << -1.7976931348623157e308
+                                                  << 1.7976931348623157e308;
+    }
+    void fitRange() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, fitLow);
+        QFETCH(double, fitHigh);
+        const AxisRange fit = FitRange(low, high);
+        QCOMPARE(fit.low, fitLow);
+        QCOMPARE(fit.high, fitHigh);
+    }
+
+    void ticks_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<int>("maxCount");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("steps of 2") << 0.0 << 10.0 << 5 << QStringList{"0", "2", "4", "6", "8", "10"};
+        QTest::newRow("steps of 5") << -12.0 << 12.0 << 6 << QStringList{"-10", "-5", "0", "5", "10"};
+        QTest::newRow("steps of 1") << 0.5 << 3.5 << 5 << QStringList{"1", "2", "3"};
+        QTest::newRow("decimals") << -0.1 << 0.25 << 4 << QStringList{"-0.1", "0.0", "0.1", "0.2"};
+        QTest::newRow("small") << 1.0001 << 1.0004 << 3 << QStringList{"1.0001", "1.0002", "1.0003", "1.0004"};
+        QTest::newRow("huge") << 0.0 << 3e300 << 3 << QStringList{"0e+00", "1e+300", "2e+300", "3e+300"};
+        QTest::newRow("across the doubles") << -1.7e308 << 1.7e308 << 4 << QStringList{"-1e+308", "0e+00", "1e+308"};
+        QTest::newRow("wider than the doubles") << -1.7e308 << 1.7e308 << 1 << QStringList{"0e+00"};
+    }
+    void ticks() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(int, maxCount);
+        QFETCH(QStringList, labels);
+        const AxisTicks ticks = NiceTicks({low, high}, maxCount);
+        QStringList got;
+        for (double value : ticks.values)
+            got << QString::fromStdString(TickLabel(value, ticks.step));
+        QCOMPARE(got, labels);
+        QVERIFY(int(ticks.values.size()) <= maxCount + 1);
+        if (ticks.step == std::numeric_limits<double>::max()) return;
+        const double mantissa = ticks.step / std::pow(10.0, std::floor(std::log10(ticks.step) + 1e-9));
+        QVERIFY(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9);
+    }
+
+    // A point lies in the pixel of the axes' linear mapping; a pick there finds its row, a
+    // rectangle exactly the rows inside; points in one pixel are all kept, the last on top.
+    void binsAndPicks() {
+        const MeasurementTable table = Loaded("PT,a,0,0,0\nPT,b,10,0,10\nCIR,c,10,0,10\nPT,d,5,0,5\nPT,e,2,0,8\n");
+        Plot plot(PointsOf(table, "X", {Field("Z")}));
+        plot.Resize(400 + 72 + 132, 200 + 24 + 44); // a 400 x 200 plot area
+        plot.SetRanges({0, 10}, {0, 10});
+        const PlotAxes& axes = plot.Axes();
+        QCOMPARE(axes.Area(), (CellRect{72, 24, 472, 224}));
+        QCOMPARE(axes.PixelX(5), 272.0);
+        QCOMPARE(axes.PixelY(5), 124.0);
+        QCOMPARE(plot.Bins().BinnedCount(), size_t(5));
+        // The high ends belong to the last pixels; rows 11 and 12 share one.
+        const auto corner = plot.Bins().PointsAt(399, 0);
+        QCOMPARE(std::vector<uint32_t>(corner.begin(), corner.end()), (std::vector<uint32_t>{1, 2}));
+        QCOMPARE(plot.PickRow(471.5, 24.5), std::optional<size_t>(11)); // drawn on top: the later row
+        QCOMPARE(plot.PickRow(272.5, 124.5), std::optional<size_t>(12));
+        QCOMPARE(plot.PickRow(272.5 + 2, 124.5 - 3), std::optional<size_t>(12)); // near enough
+        QCOMPARE(plot.PickRow(272.5 + 10, 124.5), std::nullopt);
+        QCOMPARE(plot.PickRow(10, 10), std::nullopt); // in the margin
+
+        RowSelection all;
+        all.AddRange(9, 14);
+        QCOMPARE(plot.RowsIn({0, 0, 604, 268}), all);
+        RowSelection some;
+        some.Add(10);
+        some.Add(11);
+        some.Add(13);
+        QCOMPARE(plot.RowsIn({150, 24, 472, 70}), some); // rows 11, 12 (corner) and 14 (2, 8)
+        QCOMPARE(plot.RowsIn({300, 150, 400, 200}), RowSelection());
+
+        // A hidden type is neither picked nor selected nor drawn.
+        plot.SetGroupHidden(3, true);
+        QCOMPARE(plot.PickRow(471.5, 24.5), std::optional<size_t>(10));
+        QCOMPARE(plot.Bins().BinnedCount(), size_t(4));
+        QVERIFY(!plot.RowsIn({0, 0, 604, 268}).Contains(11));
+        QCOMPARE(plot.LegendGroupAt(472 + 8 + 5, 24 + 18 + 5), std::optional<int>(3));
+        QCOMPARE(plot.LegendGroupAt(472 + 8 + 5, 24 + 5), std::optional<int>(0));
+        QCOMPARE(plot.LegendGroupAt(472 + 8 + 5, 24 + 2 * 18 + 5), std::nullopt);
+    }
+
+    // All values equal: one pixel, inside a finite range; every row in it; picks find the last.
+    void allEqual() {
+        const MeasurementTable table = Loaded("PT,a,3,0,3\nPT,b,3,0,3\nPT,c,3,0,3\n");
+        Plot plot(PointsOf(table, "X", {Field("Z")}));
+        plot.Resize(300, 200);
+        plot.FitAll();
+        QCOMPARE(plot.Axes().X(), (AxisRange{2, 4}));
+        const double px = plot.Axes().PixelX(3), py = plot.Axes().PixelY(3);
+        QCOMPARE(plot.PickRow(px, py), std::optional<size_t>(11));
+        RowSelection rows;
+        rows.AddRange(9, 12);
+        QCOMPARE(plot.RowsIn({int(px) - 1, int(py) - 1, int(px) + 2, int(py) + 2}), rows);
+    }
+
+    // Zooming keeps the value under the pointer and sorts the points again, so close points part.
+    void zoomRebins() {
+        const MeasurementTable table = Loaded("PT,a,5,0,5\nPT,b,5.001,0,5\n");
+        Plot plot(PointsOf(table, "X", {Field("Z")}));
+        plot.Resize(604, 268);
+        plot.SetRanges({0, 10}, {0, 10});
+        QCOMPARE(plot.Bins().PointsAt(200, 100).size(), size_t(2));
+        const double px = plot.Axes().PixelX(5), py = plot.Axes().PixelY(5);
+        for (int i = 0; i < 6; ++i)
+            plot.ZoomAt(px, py, 0.25);
+        QCOMPARE(plot.Axes().ValueX(px), 5.0);
+        QCOMPARE(plot.PickRow(px + 0.5, py + 0.5), std::optional<size_t>(9));
+        QVERIFY(plot.PickRow(plot.Axes().PixelX(5.001), py) == std::optional<size_t>(10));
+        plot.Pan(-400, 0);
+        QVERIFY(plot.Axes().X().low > 5);
+        plot.FitAll();
+        QCOMPARE(plot.Bins().BinnedCount(), size_t(2));
+    }
+
+    // What is drawn: ticks and titles, a marker per occupied pixel in its type's colour, the
+    // selected rows' pixels highlighted, the current row framed, the legend with counts, the note.
+    void drawing() {
+        const MeasurementTable table = Loaded("PT,a,0,0,0\nCIR,b,10,0,10\nPT,c,5,0,x\nPT,d,5,0,5\n");
+        Plot plot(PointsOf(table, "X", {Field("Z")}));
+        plot.Resize(604, 268);
+        plot.SetRanges({0, 10}, {0, 10});
+        RowSelection selection;
+        selection.Add(10); // the CIR
+        selection.Add(11); // no point
+        const std::vector<PlotOp> ops = plot.Draw(selection, 12);
+        const QStringList texts = Ops(ops, PlotOpKind::Text);
+        QVERIFY(texts.contains("Z"));
+        QVERIFY(texts.contains("X"));
+        QVERIFY(texts.contains("10"));
+        QVERIFY(texts.contains("PT  2"));
+        QVERIFY(texts.contains("CIR  1"));
+        QVERIFY(texts.contains("10 values not numbers")); // 9 header lines and the "x"
+        const auto markers = MarkersOf(ops, Plot::MarkerSize);
+        QCOMPARE(markers.size(), size_t(3));
+        QCOMPARE(markers[0].x, 471);
+        QCOMPARE(markers[0].y, 24);
+        QCOMPARE(markers[0].color, TypeGroupColor(3));
+        const auto selected = MarkersOf(ops, 5);
+        QCOMPARE(selected.size(), size_t(1));
+        QCOMPARE(selected[0].x, 471);
+        QCOMPARE(selected[0].y, 24);
+        int frames = 0;
+        for (const PlotOp& op : ops)
+            if (op.kind == PlotOpKind::Frame && op.rect == CellRect{272 - 4, 124 - 4, 272 + 5, 124 + 5}) ++frames;
+        QCOMPARE(frames, 1);
+    }
+
+    // Lines join consecutive rows of one Y column; many points in one pixel column keep only what
+    // changes the picture.
+    void lines() {
+        std::string lines;
+        for (int i = 0; i < 20000; ++i)
+            lines += "PT,p,0,0," + std::to_string((i * 7919) % 1000) + "\n";
+        const MeasurementTable table = Loaded(lines);
+        Plot plot(PointsOf(table, "ROWNO", {Field("Z")}));
+        plot.SetLines(true);
+        plot.Resize(604, 268);
+        plot.FitAll();
+        size_t vertices = 0, paths = 0;
+        float lowest = 1e9f, highest = -1e9f;
+        for (const PlotOp& op : plot.Draw())
+            if (op.kind == PlotOpKind::Polyline) {
+                ++paths;
+                vertices += op.path.size() / 2;
+                for (size_t i = 1; i < op.path.size(); i += 2)
+                    lowest = std::min(lowest, op.path[i]), highest = std::max(highest, op.path[i]);
+            }
+        QCOMPARE(paths, size_t(1));
+        QVERIFY(vertices <= 4 * 401);
+        QCOMPARE(lowest, float(plot.Axes().PixelY(999)));
+        QCOMPARE(highest, float(plot.Axes().PixelY(0)));
+    }
+
+    void groupedCount() {
+        QCOMPARE(GroupedCount(0), std::string("0"));
+        QCOMPARE(GroupedCount(999), std::string("999"));
+        QCOMPARE(GroupedCount(1234), std::string("1,234"));
+        QCOMPARE(GroupedCount(10000000), std::string("10,000,000"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPlotCore)
+#include "tst_plotcore.moc"

@@ -1,0 +1,172 @@
+// The plot pane offscreen: clicks, rectangles and the grid's selection, read from the drawing
+// operations rather than from pixels.
+#include "PlotPane.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace kiv;
+
+namespace {
+
+MeasurementTable Loaded(const std::string& lines) {
+    MeasurementTable table;
+    table.LoadFromBytes(ByteBuffer("VER,3.0\na\nb\nc\nd\ne\nf\ng\nh\n" + lines));
+    return table;
+}
+
+// Rows 10 .. 14 (table rows 9 .. 13): X and Z on a plain grid; row 12 is a circle.
+const std::string Five = "PT,a,0,0,0\nPT,b,10,0,10\nCIR,c,5,0,5\nPT,d,2,0,8\nPT,e,8,0,2\n";
+
+struct Pane {
+    explicit Pane(const MeasurementTable& table) : pane(table) {
+        pane.resize(700, 500);
+        pane.SetColumns(3, {5}); // X against Z
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QObject::connect(&pane, &PlotPane::rowPicked, [this](size_t row) { picked.push_back(row); });
+        QObject::connect(&pane, &PlotPane::rowsSelected, [this](const RowSelection& rows) { selected.push_back(rows); });
+    }
+    QPoint At(double x, double y) const {
+        const PlotAxes& axes = pane.CurrentPlot().Axes();
+        return QPoint(int(axes.PixelX(x)), int(axes.PixelY(y)));
+    }
+    std::vector<PlotMarker> Markers(int size) const {
+        for (const PlotOp& op : pane.DrawnOps())
+            if (op.kind == PlotOpKind::Markers && op.markerSize == size) return op.markers;
+        return {};
+    }
+    PlotPane pane;
+    std::vector<size_t> picked;
+    std::vector<RowSelection> selected;
+};
+
+RowSelection Rows(std::initializer_list<size_t> rows) {
+    RowSelection selection;
+    for (size_t row : rows)
+        selection.Add(row);
+    return selection;
+}
+
+} // namespace
+
+class TestPlotPane : public QObject {
+    Q_OBJECT
+  private slots:
+    // A click on a point names its row; a click on nothing names none.
+    void clickPicksRow() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        QWidget* canvas = p.pane.Canvas();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, p.At(5, 5));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, p.At(8, 2));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, p.At(5, 9));
+        QCOMPARE(p.picked, (std::vector<size_t>{11, 13}));
+        QTest::mouseMove(canvas, p.At(2, 8));
+        QVERIFY(p.pane.HoverText().startsWith("ROWNO 13   TYPE PT   FEATNAME d   X 2   Z 8"));
+    }
+
+    // A dragged rectangle selects exactly the rows whose points lie inside, scattered or not.
+    void rectangleSelectsRows() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        QWidget* canvas = p.pane.Canvas();
+        const QPoint from = p.At(1, 9), to = p.At(9, 1);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas, (from + to) / 2);
+        QTest::mouseMove(canvas, to);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+        QCOMPARE(p.selected.size(), size_t(1));
+        QCOMPARE(p.selected[0], Rows({11, 12, 13}));
+        QVERIFY(p.picked.empty());
+    }
+
+    // The grid's selection lights up its rows' points; the current row's point is framed.
+    void selectionHighlighted() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        p.pane.ShowSelection(Rows({9, 13}), 11);
+        const auto lit = p.Markers(5);
+        QCOMPARE(lit.size(), size_t(2));
+        QCOMPARE(QPoint(lit[0].x, lit[0].y), p.At(0, 0));
+        QCOMPARE(QPoint(lit[1].x, lit[1].y), p.At(8, 2));
+        const QPoint current = p.At(5, 5);
+        int frames = 0;
+        for (const PlotOp& op : p.pane.DrawnOps())
+            if (op.kind == PlotOpKind::Frame && op.rect.Left == current.x() - 4 && op.rect.Top == current.y() - 4) ++frames;
+        QCOMPARE(frames, 1);
+        p.pane.ShowSelection({}, MeasurementTable::npos);
+        QVERIFY(p.Markers(5).empty());
+    }
+
+    // A click on the legend hides a type: its points go, and so do its picks.
+    void legendHidesType() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        QCOMPARE(p.Markers(3).size(), size_t(5));
+        const CellRect area = p.pane.CurrentPlot().Axes().Area();
+        // The legend lists PT, then CIR.
+        QTest::mouseClick(p.pane.Canvas(), Qt::LeftButton, {}, QPoint(area.Right + 20, area.Top + Plot::LegendLineHeight + 5));
+        QVERIFY(p.pane.CurrentPlot().GroupHidden(3));
+        QCOMPARE(p.Markers(3).size(), size_t(4));
+        QTest::mouseClick(p.pane.Canvas(), Qt::LeftButton, {}, p.At(5, 5));
+        QVERIFY(p.picked.empty());
+    }
+
+    // The wheel zooms at the pointer, Home fits everything again.
+    void zoomAndFit() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        const AxisRange fitted = p.pane.CurrentPlot().Axes().X();
+        const QPoint at = p.At(5, 5);
+        QWheelEvent wheel(at, p.pane.Canvas()->mapToGlobal(at), {}, {0, 360}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(p.pane.Canvas(), &wheel);
+        p.pane.DrawnOps();
+        const AxisRange zoomed = p.pane.CurrentPlot().Axes().X();
+        QVERIFY(zoomed.high - zoomed.low < (fitted.high - fitted.low) * 0.6);
+        QVERIFY(zoomed.low < 5 && zoomed.high > 5);
+        QCOMPARE(p.Markers(3).size(), size_t(1)); // only (5, 5) is still inside
+        QTest::keyClick(p.pane.Canvas(), Qt::Key_Home);
+        QCOMPARE(p.pane.CurrentPlot().Axes().X(), fitted);
+    }
+
+    // A reload and a growing report replot; skipped values are named.
+    void reloadAndAppend() {
+        MeasurementTable table = Loaded(Five + "PT,f,x,0,1\n");
+        Pane p(table);
+        QCOMPARE(p.pane.findChild<QLabel*>("PlotNote")->text(), QStringLiteral("10 values not numbers"));
+        MeasurementTable grown = Loaded(Five + "PT,f,x,0,1\nPT,g,20,0,20\n");
+        table.swap(grown);
+        p.pane.AppendRows(15, 1); // after the nine header lines and six rows
+        QCOMPARE(p.pane.CurrentPlot().Points().Size(), size_t(6));
+        QVERIFY(p.pane.CurrentPlot().Axes().X().high > 20);
+        table.SetFilter("CIR");
+        p.pane.ReloadRows();
+        QCOMPARE(p.pane.CurrentPlot().Points().Size(), size_t(1));
+    }
+
+    void savePicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("png") << "p.png" << QByteArray("\x89PNG");
+        QTest::newRow("svg") << "p.svg" << QByteArray("<?xml");
+        QTest::newRow("pdf") << "p.pdf" << QByteArray("%PDF");
+    }
+    void savePicture() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, start);
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        QTemporaryDir dir;
+        QVERIFY(p.pane.SavePicture(dir.filePath(name)));
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(start.size()).startsWith(start));
+        QVERIFY(!p.pane.SavePicture(dir.filePath("missing/" + name)));
+    }
+};
+
+QTEST_MAIN(TestPlotPane)
+#include "tst_plotpane.moc"
