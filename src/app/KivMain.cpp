@@ -2,7 +2,7 @@
 
 #include "AnsiText.h"
 #include "FileDropOpener.h"
-#include "FileWatch.h"
+#include "GridSessionLink.h"
 #include "HandlerEdge.h"
 #include "KivApplication.h"
 #include "LoadError.h"
@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -53,8 +54,11 @@ QFont TKivMainForm::FormFont() {
     return font;
 }
 
-TKivMainForm::TKivMainForm(Options options) : options_(std::move(options)) {
+TKivMainForm::TKivMainForm(Options options)
+    : session_(std::make_unique<ReportSession>()), Cds(session_->Table()), options_(std::move(options)) {
     setObjectName(QStringLiteral("KivMainForm"));
+    session_->setObjectName(QStringLiteral("Session"));
+    session_->SetBackground(options_.backgroundLoad);
     CreateComponents();
     // The stand-in for the platform creating a form: a failing step of FormCreate is reported, the
     // steps after it are skipped, and the window still opens.
@@ -67,6 +71,11 @@ TKivMainForm::TKivMainForm(Options options) : options_(std::move(options)) {
 
 TKivMainForm::~TKivMainForm() {
     if (qApp) qApp->removeEventFilter(this);
+    // The model, the grid and the panels read the session's table: they go first, it goes last.
+    // QMainWindow's own layout stays for its destructor.
+    for (const QPointer<QObject>& child : QList<QPointer<QObject>>(children().begin(), children().end()))
+        if (child && child != layout()) delete child.data();
+    session_.reset();
 }
 
 void TKivMainForm::CreateComponents() {
@@ -201,6 +210,7 @@ void TKivMainForm::CreateComponents() {
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
     CreateLoading();
+    GridLink = new GridSessionLink(*DBGrid, *CdsModel, *session_, this);
 
     CreateKeyboardCommands();
 
@@ -230,6 +240,7 @@ void TKivMainForm::FormCreate() {
     FRecentFiles.clear();
     Step("Trenner");
     FTrenner = QLatin1Char(',');
+    session_->SetSeparator(FTrenner.toLatin1());
     Step("DefineFields");
     DefineFields();
     Step("SetColumnWidths");
@@ -240,9 +251,9 @@ void TKivMainForm::FormCreate() {
 
 void TKivMainForm::DefineFields() {
     // The table's schema is fixed (ROWNO, TYPE .. k2, the hidden RECORDTYPE, in line order); binding
-    // it to the grid gives the grid its columns.
-    Cds.EmptyDataSet();
+    // it to the grid gives the grid its columns; the session's table starts empty.
     DataSrc->SetDataSet(CdsModel);
+    GridLink->Rebind();
 }
 
 void TKivMainForm::SetColumnWidths() {
@@ -254,43 +265,24 @@ void TKivMainForm::SetColumnWidths() {
 void TKivMainForm::OpenFile(const QString& AFileName) {
     const QFileInfo file(AFileName);
     if (AFileName.isEmpty() || !file.exists() || file.isDir()) return;
-    if (options_.backgroundLoad) {
-        StartLoad(AFileName, LoadKind::Open);
-        return;
-    }
-    StatusPanel->setText(AFileName);
-    kiv::MeasurementTable table;
-    table.SetFilter(kiv::Windows1252ToUtf8(Cds.Filter()));
-    table.LoadFromFile(QFile::encodeName(AFileName).toStdString(), FTrenner.toLatin1());
-    CommitLoad(AFileName, table, LoadKind::Open);
+    session_->Open(AFileName);
 }
 
 void TKivMainForm::CloseFile() {
-    CancelLoad();
-    FLoadedFile.clear();
-    Watcher->Watch({});
-    {
-        ControlsDisabler suspended(*CdsModel);
-        Cds.EmptyDataSet();
-    }
+    session_->Close();
     StatusPanel->clear();
 }
 
 void TKivMainForm::ApplyFilter() {
-    {
-        ControlsDisabler suspended(*CdsModel);
-        Cds.SetFilter(FilterEdit->text().toStdString());
-        Cds.First();
-    }
-    ShowCurrentRow();
+    session_->SetFilter(FilterEdit->text().toStdString());
 }
 
-// The grid's cursor follows the table's current record, in the first visible column so the view
-// does not scroll sideways; nothing is selected until the user selects.
-void TKivMainForm::ShowCurrentRow() {
-    if (Cds.RecNo() == kiv::MeasurementTable::npos) return;
+// The grid's cursor goes to the shown record, in the first visible column so the view does not
+// scroll sideways; nothing is selected until the user selects.
+void TKivMainForm::ShowCurrentRow(size_t record) {
+    if (record >= Cds.RecordCount()) return;
     const int column = std::max(DBGrid->LeftCol() - (DBGrid->Options().testFlag(dgIndicator) ? 1 : 0), 0);
-    DBGrid->MoveCursorTo(CdsModel->index(int(Cds.RecNo()), column));
+    DBGrid->MoveCursorTo(CdsModel->index(int(record), column));
 }
 
 QString TKivMainForm::StatusText() const {

@@ -4,6 +4,7 @@
 #include "MeasurementTable.h"
 #include "MeasurementTableModel.h"
 #include "RepaintContext.h"
+#include "ReportSession.h"
 #include "YornDBControls.h"
 
 #include <QFont>
@@ -14,12 +15,12 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GoToLineCommand;
 class FileDropOpener;
-class BackgroundLoad;
-class FileWatch;
+class GridSessionLink;
 class LoadStatus;
 class QFileDialog;
 class QFrame;
@@ -81,7 +82,10 @@ class TKivMainForm : public QMainWindow {
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel = nullptr;  // the status bar's one text panel
     QFileDialog* OpenDlg = nullptr; // made on first use: start-up needs no file dialog
-    kiv::MeasurementTable Cds;
+    // The open report, which the window presents. Declared before everything that points at its
+    // table; the destructor removes the window's children (model, grid) before it goes.
+    std::unique_ptr<ReportSession> session_;
+    const kiv::MeasurementTable& Cds; // the session's table, as the grid shows it
     MeasurementTableModel* CdsModel = nullptr; // the grid's view of Cds, with its notifications
     DataSource* DataSrc = nullptr;
     QList<QIcon> ImageList32;
@@ -130,26 +134,27 @@ class TKivMainForm : public QMainWindow {
     QStringList FRecentFiles;
 
   public:
-    // Loading in the background, reloading and watching the shown file (KivMainLoad.cpp).
-    BackgroundLoad* Loader = nullptr;
+    // The open report every view shares; the window presents its loads (KivMainLoad.cpp).
+    ReportSession& Session() { return *session_; }
     LoadStatus* LoadIndicator = nullptr;
-    FileWatch* Watcher = nullptr;
+    GridSessionLink* GridLink = nullptr; // the grid's selection and cursor <-> the session's
     bool Loading() const;
     void CancelLoad();
     // Loads the shown file again, keeping filter, current row and top-left cell.
     void Reload();
-    QString LoadedFile() const { return FLoadedFile; }
+    QString LoadedFile() const { return session_->Path(); }
 
   private:
-    enum class LoadKind { Open, Reload, AutoReload };
+    using LoadKind = ReportSession::LoadKind;
     void CreateLoading();
-    void StartLoad(const QString& path, LoadKind kind);
-    void CommitLoad(const QString& path, kiv::MeasurementTable& table, LoadKind kind);
-    void LoadFailed(const QString& path, std::exception_ptr error);
-    void FileChanged();
-    QString FLoadedFile;       // the file whose rows the table holds
-    QString FStatusBeforeLoad; // the status text a cancelled open restores
-    LoadKind FLoadKind = LoadKind::Open;
+    void LoadStarted(const QString& path, LoadKind kind);
+    void LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind);
+    // Keeps the user's place (cursor row, top row by ROWNO, left column) across a reload.
+    void KeepPlaceAcrossReset(bool before);
+    struct GridPlace {
+        int32_t currentRowNo = 0, topRowNo = 0;
+        int leftCol = 0;
+    } FPlace;
 
   private:
     friend QImage RenderMainWindow(const RenderRequest& request);
@@ -159,7 +164,7 @@ class TKivMainForm : public QMainWindow {
     void DefineFields();
     void SetColumnWidths();
     void ApplyFilter();
-    void ShowCurrentRow();
+    void ShowCurrentRow(size_t record);
     void Step(const char* name);
     void PreviewEvent(QObject* watched, QEvent* event); // what eventFilter acts on
 

@@ -1,14 +1,12 @@
-// The window's loads: opening in the background with progress and cancel, reloading the shown
-// file (F5, or by itself when the file changes on disk). Each finished table comes in in one swap.
-#include "BackgroundLoad.h"
+// The window's side of the session's loads: progress and cancel in the status bar, the user's place
+// kept across a reload, the notes and the error report. The rules themselves are ReportSession's.
 #include "FileWatch.h"
+#include "GridSessionLink.h"
 #include "HandlerEdge.h"
 #include "KivMain.h"
 #include "LoadStatus.h"
 #include "TableSearch.h"
-#include "Windows1252.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
@@ -19,10 +17,6 @@ namespace {
 
 QString Now() {
     return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-}
-
-std::string FilterOf(const kiv::MeasurementTable& table) {
-    return kiv::Windows1252ToUtf8(table.Filter());
 }
 
 // The shown record whose ROWNO is closest to rowNo (the later one on a tie). Needs a shown row.
@@ -36,87 +30,81 @@ size_t NearestRecord(const kiv::MeasurementTable& table, int32_t rowNo) {
 } // namespace
 
 void TKivMainForm::CreateLoading() {
-    Loader = new BackgroundLoad(this);
-    Loader->setObjectName(QStringLiteral("Loader"));
     LoadIndicator = new LoadStatus(StatusBar);
     StatusBar->addPermanentWidget(LoadIndicator);
-    Watcher = new FileWatch(this);
-    Watcher->setObjectName(QStringLiteral("Watcher"));
-    connect(Loader, &BackgroundLoad::loaded, this,
-            HandlerEdge::Guard([this](const QString& path, kiv::MeasurementTable& table) {
-                LoadIndicator->Follow(nullptr);
-                CommitLoad(path, table, FLoadKind);
+    ReportSession* session = session_.get();
+    connect(session, &ReportSession::loadStarted, this, HandlerEdge::Guard([this](const QString& path, LoadKind kind) {
+                LoadStarted(path, kind);
             }));
-    connect(Loader, &BackgroundLoad::failed, this,
-            HandlerEdge::Guard([this](const QString& path, std::exception_ptr error) {
+    connect(session, &ReportSession::rowsAboutToReset, this, HandlerEdge::Guard([this] { KeepPlaceAcrossReset(true); }));
+    connect(session, &ReportSession::rowsReset, this, HandlerEdge::Guard([this] { KeepPlaceAcrossReset(false); }));
+    connect(session, &ReportSession::loaded, this, HandlerEdge::Guard([this](const QString& path, LoadKind kind) {
                 LoadIndicator->Follow(nullptr);
-                LoadFailed(path, error);
+                StatusPanel->setText(path);
+                if (kind == LoadKind::Open) {
+                    AddRecentFile(path);
+                    LoadIndicator->ShowNote({});
+                } else {
+                    LoadIndicator->ShowNote(QStringLiteral("Reloaded %1").arg(Now()));
+                }
             }));
+    connect(session, &ReportSession::loadFailed, this,
+            HandlerEdge::Guard([this](const QString& path, std::exception_ptr error, LoadKind kind) {
+                LoadIndicator->Follow(nullptr);
+                LoadFailed(path, error, kind);
+            }));
+    connect(session, &ReportSession::loadCancelled, this, HandlerEdge::Guard([this] {
+                LoadIndicator->Follow(nullptr);
+                LoadIndicator->ShowNote(QStringLiteral("Loading cancelled"));
+            }));
+    connect(session, &ReportSession::note, this,
+            HandlerEdge::Guard([this](const QString& text) { LoadIndicator->ShowNote(text); }));
     connect(LoadIndicator, &LoadStatus::cancelClicked, this, HandlerEdge::Guard([this] { CancelLoad(); }));
-    connect(Watcher, &FileWatch::changed, this,
-            HandlerEdge::Guard([this](const QString&) { FileChanged(); }));
 }
 
 bool TKivMainForm::Loading() const {
-    return Loader->Running();
+    return session_->Loading();
 }
 
-void TKivMainForm::StartLoad(const QString& path, LoadKind kind) {
-    if (!Loading()) FStatusBeforeLoad = StatusPanel->text();
-    Loader->Start(path, FilterOf(Cds), FTrenner.toLatin1());
-    FLoadKind = kind;
-    // The path being loaded shows at once, as the open command always showed it.
-    if (kind == LoadKind::Open) StatusPanel->setText(path);
+void TKivMainForm::LoadStarted(const QString& path, LoadKind kind) {
+    // The status bar keeps naming the report shown until the new one is swapped in; the one being
+    // loaded shows beside its progress.
     LoadIndicator->ShowNote({});
-    LoadIndicator->Follow(Loader->Progress());
+    LoadIndicator->Follow(session_->Progress(), kind == LoadKind::Open ? path : QString());
 }
 
 void TKivMainForm::CancelLoad() {
-    if (!Loading()) return;
-    Loader->Cancel();
-    LoadIndicator->Follow(nullptr);
-    StatusPanel->setText(FStatusBeforeLoad);
-    LoadIndicator->ShowNote(QStringLiteral("Loading cancelled"));
+    session_->Cancel();
 }
 
-void TKivMainForm::CommitLoad(const QString& path, kiv::MeasurementTable& table, LoadKind kind) {
-    const bool reload = kind != LoadKind::Open && path == FLoadedFile;
-    // Where the user is, by ROWNO: a reload puts the view back there.
-    int32_t currentRowNo = 0, topRowNo = 0;
-    const int leftCol = DBGrid->LeftCol();
-    if (reload && Cds.RecordCount() > 0) {
-        const int current = DBGrid->currentIndex().row();
-        if (current >= 0 && size_t(current) < Cds.RecordCount())
-            currentRowNo = Cds.Record(size_t(current)).RowNo();
-        topRowNo = Cds.Record(std::min(size_t(DBGrid->TopRow()), Cds.RecordCount() - 1)).RowNo();
+void TKivMainForm::KeepPlaceAcrossReset(bool before) {
+    const kiv::MeasurementTable& table = session_->Table();
+    if (before) {
+        // Where the user is, by ROWNO: a reload puts the view back there.
+        FPlace = {};
+        FPlace.leftCol = DBGrid->LeftCol();
+        if (table.RecordCount() > 0) {
+            const int current = DBGrid->currentIndex().row();
+            if (current >= 0 && size_t(current) < table.RecordCount())
+                FPlace.currentRowNo = table.Record(size_t(current)).RowNo();
+            FPlace.topRowNo = table.Record(std::min(size_t(DBGrid->TopRow()), table.RecordCount() - 1)).RowNo();
+        }
+        CdsModel->DisableControls();
+        return;
     }
-    {
-        ControlsDisabler suspended(*CdsModel);
-        // The filter may have changed while the table was loading: the box's last word holds.
-        const std::string filter = FilterOf(Cds);
-        Cds.swap(table);
-        if (FilterOf(Cds) != filter) Cds.SetFilter(filter);
-        Cds.First();
-        if (reload && currentRowNo > 0 && Cds.RecordCount() > 0)
-            Cds.Locate(Cds.Record(NearestRecord(Cds, currentRowNo)).RowNo());
-    }
-    StatusPanel->setText(path);
-    ShowCurrentRow();
+    CdsModel->EnableControls();
+    const LoadKind kind = session_->LastResetKind();
+    const bool reload = kind == LoadKind::Reload || kind == LoadKind::AutoReload;
+    if (table.RecordCount() == 0) return;
+    ShowCurrentRow(reload && FPlace.currentRowNo > 0 ? NearestRecord(table, FPlace.currentRowNo) : 0);
     if (reload) {
-        if (topRowNo > 0 && Cds.RecordCount() > 0)
-            DBGrid->verticalScrollBar()->setValue(int(NearestRecord(Cds, topRowNo)));
-        DBGrid->SetLeftCol(leftCol);
-        LoadIndicator->ShowNote(QStringLiteral("Reloaded %1").arg(Now()));
-    } else {
-        AddRecentFile(path);
-        LoadIndicator->ShowNote({});
+        if (FPlace.topRowNo > 0) DBGrid->verticalScrollBar()->setValue(int(NearestRecord(table, FPlace.topRowNo)));
+        DBGrid->SetLeftCol(FPlace.leftCol);
     }
-    FLoadedFile = path;
-    Watcher->Watch(path);
 }
 
-void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error) {
-    if (FLoadKind == LoadKind::AutoReload) {
+void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind) {
+    if (kind == LoadKind::AutoReload) {
         // Nobody asked for this load: no box, the rows read before stay and say so.
         LoadIndicator->ShowNote(
             QFileInfo::exists(path)
@@ -124,28 +112,10 @@ void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error) {
                 : QStringLiteral("File gone at %1; showing the rows read before").arg(Now()));
         return;
     }
-    if (FLoadKind == LoadKind::Open) StatusPanel->setText(path);
+    // The status bar still names the report shown; the failure is in the box.
     HandlerEdge::Run([&] { std::rethrow_exception(error); });
 }
 
 void TKivMainForm::Reload() {
-    if (FLoadedFile.isEmpty()) return;
-    if (Loading()) {
-        LoadIndicator->ShowNote(QStringLiteral("A load is running (Esc cancels it)"));
-        return;
-    }
-    if (!QFileInfo::exists(FLoadedFile)) {
-        LoadIndicator->ShowNote(QStringLiteral("File gone; showing the rows read before"));
-        return;
-    }
-    StartLoad(FLoadedFile, LoadKind::Reload);
-}
-
-void TKivMainForm::FileChanged() {
-    if (FLoadedFile.isEmpty()) return;
-    if (Loading()) {
-        Watcher->Retry(); // after the running load: it may be this very file
-        return;
-    }
-    StartLoad(FLoadedFile, LoadKind::AutoReload);
+    session_->Reload();
 }

@@ -15,6 +15,10 @@ LoadStatus::LoadStatus(QWidget* parent) : QWidget(parent) {
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("LoadNote"));
     layout->addWidget(note_);
+    loading_ = new QLabel(this);
+    loading_->setObjectName(QStringLiteral("LoadingPath"));
+    loading_->hide();
+    layout->addWidget(loading_);
     Bar = new QProgressBar(this);
     Bar->setObjectName(QStringLiteral("LoadBar"));
     Bar->setRange(0, 1000);
@@ -34,14 +38,16 @@ LoadStatus::LoadStatus(QWidget* parent) : QWidget(parent) {
     connect(&poll_, &QTimer::timeout, this, &LoadStatus::Poll);
 }
 
-void LoadStatus::Follow(std::shared_ptr<const kiv::LoadProgress> progress) {
+void LoadStatus::Follow(std::shared_ptr<const kiv::LoadProgress> progress, const QString& path) {
     progress_ = std::move(progress);
+    loading_->setText(progress_ && !path.isEmpty() ? QStringLiteral("Loading %1").arg(path) : QString());
     if (progress_) {
         since_.start();
         poll_.start();
         return;
     }
     poll_.stop();
+    loading_->hide();
     Bar->hide();
     CancelButton->hide();
     note_->setVisible(!note_->text().isEmpty());
@@ -54,6 +60,10 @@ void LoadStatus::ShowNote(const QString& text) {
 
 QString LoadStatus::Note() const {
     return note_->text();
+}
+
+QString LoadStatus::LoadingPath() const {
+    return loading_->text();
 }
 
 QString LoadStatus::ProgressText() const {
@@ -77,6 +87,7 @@ void LoadStatus::Poll() {
     Bar->setValue(total ? int(std::min<uint64_t>(done, total) * 1000 / total) : 0);
     Bar->setFormat(ProgressText());
     note_->hide();
+    loading_->setVisible(!loading_->text().isEmpty());
     Bar->show();
     CancelButton->show();
 }

@@ -22,8 +22,10 @@ class LoadStatus : public QWidget {
 
     explicit LoadStatus(QWidget* parent = nullptr);
 
-    // Follows a load's progress; null when no load runs any more.
-    void Follow(std::shared_ptr<const kiv::LoadProgress> progress);
+    // Follows a load's progress, of the named file (shown beside the bar when given); null when no
+    // load runs any more.
+    void Follow(std::shared_ptr<const kiv::LoadProgress> progress, const QString& path = {});
+    QString LoadingPath() const;
     // A note for the user; an empty text clears it. Hidden while a load's progress shows.
     void ShowNote(const QString& text);
     QString Note() const;
@@ -43,4 +45,5 @@ class LoadStatus : public QWidget {
     QElapsedTimer since_;
     QTimer poll_;
     QLabel* note_ = nullptr;
+    QLabel* loading_ = nullptr; // the file being loaded, while the status panel names the shown one
 };

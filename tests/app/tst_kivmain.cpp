@@ -237,7 +237,7 @@ class TestKivMain : public QObject {
         QTRY_COMPARE(messages_.size(), 1);
         QVERIFY(messages_[0].startsWith(QStringLiteral("Keine Zuordnung für Unicode-Zeichen")));
         QCOMPARE(form.Cds.RecordCount(), size_t(12));
-        QCOMPARE(form.StatusText(), broken);
+        QCOMPARE(form.StatusText(), WindowFixture); // the report shown, not the one that failed
         QCOMPARE(form.RecentFiles(), QStringList{WindowFixture});
         QVERIFY(form.isVisible());
     }

@@ -7,6 +7,7 @@
 #include "KivMain.h"
 #include "LoadStatus.h"
 #include "StyleManager.h"
+#include "TableSearch.h"
 
 #include <QFile>
 #include <QLabel>
@@ -169,11 +170,13 @@ class TestLoading : public QObject {
         if (!midLoad) QVERIFY(Write(target, FixtureBytes() + FixtureBytes()));
         form.OpenFile(target);
         QVERIFY(form.Loading());
-        QCOMPARE(form.StatusText(), target);
+        // Until the swap the status bar names the report shown; the one loading is beside the bar.
+        QCOMPARE(form.StatusText(), WindowFixture);
+        QCOMPARE(form.LoadIndicator->LoadingPath(), QStringLiteral("Loading ") + target);
         if (midLoad) QVERIFY(pipe.Send(FixtureBytes()));
         if (point == QLatin1String("at the swap")) {
             // The table is complete; its handing over is queued behind this test's own event.
-            const auto progress = form.Loader->Progress();
+            const auto progress = form.Session().Progress();
             while (progress->rows.load() < 24)
                 std::this_thread::yield();
         }
@@ -213,7 +216,8 @@ class TestLoading : public QObject {
         const QString second = Path("second.csv");
         QVERIFY(Write(second, FixtureBytes() + "PT,P9\r\n"));
         form.OpenFile(second);
-        QCOMPARE(form.StatusText(), second);
+        QCOMPARE(form.StatusText(), WindowFixture);
+        QCOMPARE(form.LoadIndicator->LoadingPath(), QStringLiteral("Loading ") + second);
         pipe.Finish();
         QTRY_VERIFY(!form.Loading());
         QCOMPARE(resets.size(), 1);
@@ -268,7 +272,7 @@ class TestLoading : public QObject {
         QVERIFY(Write(big, FixtureBytes().repeated(20000)));
         TestForm form;
         form.OpenFile(big);
-        const auto progress = form.Loader->Progress();
+        const auto progress = form.Session().Progress();
         uint64_t bytes = 0, rows = 0;
         bool grew = true, bounded = true;
         QTimer sampler;
@@ -311,11 +315,12 @@ class TestLoading : public QObject {
         Open(form, report);
         form.Filter(QStringLiteral("P*"));
         form.DBGrid->setFocus();
-        QVERIFY(form.Cds.Locate(currentRowNo));
-        form.DBGrid->setCurrentIndex(form.CdsModel->index(int(form.Cds.RecNo()), 0));
+        const size_t record = kiv::RecordForLine(form.Cds, currentRowNo);
+        QCOMPARE(form.Cds.Record(record).RowNo(), currentRowNo);
+        form.DBGrid->setCurrentIndex(form.CdsModel->index(int(record), 0));
         form.DBGrid->SetLeftCol(3);
         QCOMPARE(CurrentRowNo(form), currentRowNo);
-        form.Watcher->Watch({}); // F5 alone
+        form.Session().Watch().Watch({}); // F5 alone
         QVERIFY(Write(report, newText));
 
         QTest::keyClick(form.DBGrid, Qt::Key_F5);

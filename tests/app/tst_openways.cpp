@@ -202,7 +202,7 @@ class TestOpenWays : public QObject {
         form.RecentMenu->Menu()->actions().at(1)->trigger();
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(form.Cds.RecordCount(), size_t(12));
-        QCOMPARE(form.StatusText(), spoilt);
+        QCOMPARE(form.StatusText(), good); // the report shown, not the one that failed
     }
 
     void dialogStartsAtNewestExistingFile() {

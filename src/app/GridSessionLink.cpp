@@ -1,0 +1,107 @@
+#include "GridSessionLink.h"
+
+#include "HandlerEdge.h"
+#include "MeasurementTableModel.h"
+#include "ReportSession.h"
+#include "TableSearch.h"
+#include "YornDBControls.h"
+
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
+
+GridSessionLink::GridSessionLink(TyornDBGrid& grid, const MeasurementTableModel& model, ReportSession& session,
+                                 QObject* parent)
+    : QObject(parent), grid_(grid), model_(model), session_(session) {
+    setObjectName(QStringLiteral("GridLink"));
+    Rebind();
+    // A reset empties the grid's selection; the session's outlives a filter or a reload.
+    connect(&session_, &ReportSession::rowsReset, this, HandlerEdge::Guard([this] { SessionSelectionChanged(); }));
+    connect(&session_, &ReportSession::selectionChanged, this,
+            HandlerEdge::Guard([this] { SessionSelectionChanged(); }));
+    connect(&session_, &ReportSession::currentRowChanged, this,
+            HandlerEdge::Guard([this](size_t row) { SessionCurrentRowChanged(row); }));
+}
+
+void GridSessionLink::Rebind() {
+    disconnect(selectionLink_);
+    disconnect(cursorLink_);
+    QItemSelectionModel* selection = grid_.selectionModel();
+    if (!selection) return;
+    selectionLink_ = connect(selection, &QItemSelectionModel::selectionChanged, this,
+            HandlerEdge::Guard([this](const QItemSelection&, const QItemSelection&) { GridSelectionChanged(); }));
+    cursorLink_ = connect(selection, &QItemSelectionModel::currentChanged, this,
+            HandlerEdge::Guard([this](const QModelIndex&, const QModelIndex&) { GridCursorChanged(); }));
+}
+
+size_t GridSessionLink::TableRowOf(size_t record) const {
+    return size_t(model_.Table().Record(record).RowNo() - 1);
+}
+
+size_t GridSessionLink::RecordOf(size_t tableRow) const {
+    const kiv::MeasurementTable& table = model_.Table();
+    if (tableRow >= table.TotalRowCount() || table.RecordCount() == 0) return kiv::MeasurementTable::npos;
+    if (!table.Filtered()) return tableRow;
+    const size_t record = kiv::RecordForLine(table, int32_t(tableRow + 1));
+    return TableRowOf(record) == tableRow ? record : kiv::MeasurementTable::npos;
+}
+
+void GridSessionLink::GridSelectionChanged() {
+    if (updating_) return;
+    const kiv::MeasurementTable& table = model_.Table();
+    kiv::RowSelection rows;
+    for (const QItemSelectionRange& range : grid_.selectionModel()->selection()) {
+        if (!range.isValid()) continue;
+        const size_t top = size_t(range.top()), bottom = size_t(range.bottom());
+        if (bottom >= table.RecordCount()) continue;
+        if (!table.Filtered()) {
+            rows.AddRange(top, bottom + 1);
+            continue;
+        }
+        for (size_t record = top; record <= bottom; ++record) rows.Add(TableRowOf(record));
+    }
+    const QScopedValueRollback passing(updating_, true);
+    session_.SetSelection(std::move(rows));
+}
+
+void GridSessionLink::GridCursorChanged() {
+    if (updating_) return;
+    const QModelIndex current = grid_.currentIndex();
+    const bool valid = current.isValid() && size_t(current.row()) < model_.Table().RecordCount();
+    const QScopedValueRollback passing(updating_, true);
+    session_.SetCurrentRow(valid ? TableRowOf(size_t(current.row())) : kiv::MeasurementTable::npos);
+}
+
+void GridSessionLink::SessionSelectionChanged() {
+    if (updating_ || !grid_.selectionModel()) return;
+    const kiv::MeasurementTable& table = model_.Table();
+    const int lastColumn = model_.columnCount() - 1;
+    QItemSelection cells;
+    const auto addRecords = [&](size_t first, size_t last) {
+        cells.select(model_.index(int(first), 0), model_.index(int(last), lastColumn));
+    };
+    for (const kiv::RowSelection::Range& range : session_.Selection().Ranges()) {
+        if (range.first >= table.TotalRowCount()) break;
+        if (!table.Filtered()) {
+            addRecords(range.first, std::min(range.end, table.TotalRowCount()) - 1);
+            continue;
+        }
+        // The shown rows inside the range are neighbours among the shown ones: one block.
+        const size_t first = kiv::RecordForLine(table, int32_t(range.first + 1));
+        if (TableRowOf(first) < range.first || TableRowOf(first) >= range.end) continue;
+        size_t last = kiv::RecordForLine(table, int32_t(range.end)); // the first at or after range.end - 1
+        if (TableRowOf(last) >= range.end) --last;
+        addRecords(first, last);
+    }
+    const QScopedValueRollback passing(updating_, true);
+    grid_.selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+}
+
+void GridSessionLink::SessionCurrentRowChanged(size_t tableRow) {
+    if (updating_) return;
+    const size_t record = RecordOf(tableRow);
+    if (record == kiv::MeasurementTable::npos) return;
+    const QModelIndex current = grid_.currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    const QScopedValueRollback passing(updating_, true);
+    grid_.MoveCursorTo(model_.index(int(record), column));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "RowSelection.h"
+
+#include <QObject>
+#include <cstddef>
+
+class MeasurementTableModel;
+class ReportSession;
+class TyornDBGrid;
+class QItemSelection;
+
+// Keeps the grid and the report session in step both ways: cells selected in the grid select the
+// table rows they touch; rows selected by another view (a plot's rectangle) are selected whole in
+// the grid; the grid's cursor is the session's current row and follows it. The session holds table
+// rows, the grid shown positions: under a filter a selected row that is not shown has no cells.
+class GridSessionLink : public QObject {
+    Q_OBJECT
+  public:
+    GridSessionLink(TyornDBGrid& grid, const MeasurementTableModel& model, ReportSession& session,
+                    QObject* parent = nullptr);
+    // Follows the grid's selection model anew; binding a model to the grid replaces it.
+    void Rebind();
+
+  private:
+    void GridSelectionChanged();
+    void GridCursorChanged();
+    void SessionSelectionChanged();
+    void SessionCurrentRowChanged(size_t tableRow);
+    size_t TableRowOf(size_t record) const;
+    // The shown position of a table row; npos when the filter hides it.
+    size_t RecordOf(size_t tableRow) const;
+
+    TyornDBGrid& grid_;
+    const MeasurementTableModel& model_;
+    ReportSession& session_;
+    QMetaObject::Connection selectionLink_, cursorLink_;
+    bool updating_ = false; // a change this link is passing on, not one to pass back
+};

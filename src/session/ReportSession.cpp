@@ -1,0 +1,165 @@
+#include "ReportSession.h"
+
+#include "BackgroundLoad.h"
+#include "FileWatch.h"
+#include "HandlerEdge.h"
+#include "Windows1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+std::string FilterOf(const kiv::MeasurementTable& table) {
+    return kiv::Windows1252ToUtf8(table.Filter());
+}
+
+} // namespace
+
+ReportSession::ReportSession(QObject* parent) : QObject(parent) {
+    loader_ = new BackgroundLoad(this);
+    loader_->setObjectName(QStringLiteral("Loader"));
+    watch_ = new FileWatch(this);
+    watch_->setObjectName(QStringLiteral("Watcher"));
+    connect(loader_, &BackgroundLoad::loaded, this,
+            HandlerEdge::Guard([this](const QString& path, kiv::MeasurementTable& table) {
+                Commit(path, table, loadKind_);
+            }));
+    connect(loader_, &BackgroundLoad::failed, this,
+            HandlerEdge::Guard([this](const QString& path, std::exception_ptr error) { Failed(path, error); }));
+    connect(watch_, &FileWatch::changed, this, HandlerEdge::Guard([this](const QString&) { FileChanged(); }));
+}
+
+// The loader and the watch are children: they go in QObject's destructor, after table_ is gone,
+// but neither points at table_.
+ReportSession::~ReportSession() = default;
+
+void ReportSession::SetSelection(kiv::RowSelection rows) {
+    if (rows == selection_) return;
+    selection_ = std::move(rows);
+    emit selectionChanged();
+}
+
+void ReportSession::SetCurrentRow(size_t tableRow) {
+    if (tableRow != kiv::MeasurementTable::npos && tableRow >= table_.TotalRowCount())
+        tableRow = kiv::MeasurementTable::npos;
+    if (tableRow == currentRow_) return;
+    currentRow_ = tableRow;
+    emit currentRowChanged(currentRow_);
+}
+
+bool ReportSession::Loading() const {
+    return loader_->Running();
+}
+
+QString ReportSession::LoadingPath() const {
+    return loader_->Path();
+}
+
+std::shared_ptr<const kiv::LoadProgress> ReportSession::Progress() const {
+    return loader_->Progress();
+}
+
+void ReportSession::Open(const QString& path) {
+    if (!background_) {
+        kiv::MeasurementTable table;
+        table.SetFilter(FilterOf(table_));
+        table.LoadFromFile(QFile::encodeName(path).toStdString(), separator_);
+        Commit(path, table, LoadKind::Open);
+        return;
+    }
+    Start(path, LoadKind::Open);
+}
+
+void ReportSession::Start(const QString& path, LoadKind kind) {
+    loader_->Start(path, FilterOf(table_), separator_);
+    loadKind_ = kind;
+    emit loadStarted(path, kind);
+}
+
+void ReportSession::Cancel() {
+    if (!Loading()) return;
+    loader_->Cancel();
+    emit loadCancelled();
+}
+
+void ReportSession::Close() {
+    Cancel();
+    path_.clear();
+    watch_->Watch({});
+    emit rowsAboutToReset();
+    table_.EmptyDataSet();
+    selection_.Clear();
+    currentRow_ = kiv::MeasurementTable::npos;
+    lastResetKind_ = LoadKind::Open;
+    emit rowsReset();
+    emit selectionChanged();
+    emit currentRowChanged(currentRow_);
+}
+
+void ReportSession::SetFilter(std::string_view text) {
+    emit rowsAboutToReset();
+    table_.SetFilter(text);
+    table_.First();
+    lastResetKind_ = LoadKind::Filter;
+    emit rowsReset();
+    ResetCursor();
+}
+
+void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, LoadKind kind) {
+    const bool reload = kind != LoadKind::Open && path == path_;
+    emit rowsAboutToReset();
+    {
+        // The filter may have changed while the table was loading: the last one set holds.
+        const std::string filter = FilterOf(table_);
+        table_.swap(table);
+        if (FilterOf(table_) != filter) table_.SetFilter(filter);
+        table_.First();
+    }
+    path_ = path;
+    lastResetKind_ = reload ? kind : LoadKind::Open;
+    // Table-row indexes of a reloaded report name the same lines; those past its end are gone.
+    kiv::RowSelection kept;
+    if (reload)
+        for (const auto& range : selection_.Ranges())
+            kept.AddRange(range.first, std::min(range.end, table_.TotalRowCount()));
+    const bool selectionChanges = !(kept == selection_);
+    selection_ = std::move(kept);
+    emit rowsReset();
+    if (selectionChanges) emit selectionChanged();
+    ResetCursor();
+    watch_->Watch(path);
+    emit loaded(path, lastResetKind_);
+}
+
+void ReportSession::ResetCursor() {
+    const bool reload = lastResetKind_ == LoadKind::Reload || lastResetKind_ == LoadKind::AutoReload;
+    if (reload && currentRow_ < table_.TotalRowCount()) return;
+    SetCurrentRow(table_.RecordCount() ? size_t(table_.Record(0).RowNo() - 1) : kiv::MeasurementTable::npos);
+}
+
+void ReportSession::Failed(const QString& path, std::exception_ptr error) {
+    emit loadFailed(path, error, loadKind_);
+}
+
+void ReportSession::Reload() {
+    if (path_.isEmpty()) return;
+    if (Loading()) {
+        emit note(QStringLiteral("A load is running (Esc cancels it)"));
+        return;
+    }
+    if (!QFileInfo::exists(path_)) {
+        emit note(QStringLiteral("File gone; showing the rows read before"));
+        return;
+    }
+    Start(path_, LoadKind::Reload);
+}
+
+void ReportSession::FileChanged() {
+    if (path_.isEmpty()) return;
+    if (Loading()) {
+        watch_->Retry(); // after the running load: it may be this very file
+        return;
+    }
+    Start(path_, LoadKind::AutoReload);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "LoadProgress.h"
+#include "MeasurementTable.h"
+#include "RowSelection.h"
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class BackgroundLoad;
+class FileWatch;
+
+// The open report: its table, its path, the load that replaces it, the watch that keeps it current,
+// and the row selection and cursor every view of it shares. Views present it and ask it for
+// changes; none owns any of it. Qt Core only, so the rules of open, reload, cancel and follow are
+// tested without a window.
+//
+// Order of a wholesale change: rowsAboutToReset (the old rows are still there), the change,
+// rowsReset. Growth of a followed file arrives as rowsAppended instead.
+class ReportSession : public QObject {
+    Q_OBJECT
+  public:
+    // Why the rows are being replaced: a report opened, the shown one read again (asked for, or
+    // by itself on a change on disk), or another filter over the same rows.
+    enum class LoadKind { Open, Reload, AutoReload, Filter };
+
+    explicit ReportSession(QObject* parent = nullptr);
+    ~ReportSession() override;
+
+    const kiv::MeasurementTable& Table() const { return table_; }
+    QString Path() const { return path_; } // the report shown; empty when none
+
+    const kiv::RowSelection& Selection() const { return selection_; }
+    void SetSelection(kiv::RowSelection rows);
+    size_t CurrentRow() const { return currentRow_; }
+    void SetCurrentRow(size_t tableRow);
+
+    // Off where the caller needs the rows at once (the render verb, tests): Open then loads on
+    // the calling thread and raises its failures (kiv::LoadError).
+    void SetBackground(bool on) { background_ = on; }
+    void SetSeparator(char separator) { separator_ = separator; }
+
+    // Loads the file in place of the shown report; a load still running is cancelled first.
+    void Open(const QString& path);
+    // Loads the shown report again (F5); tells why not by a note when it cannot now.
+    void Reload();
+    // Stops the running load; the shown report stays. Emits loadCancelled when one ran.
+    void Cancel();
+    // Shows no report any more.
+    void Close();
+    // Shows only the rows whose TYPE matches (MeasurementTable::SetFilter; UTF-8).
+    void SetFilter(std::string_view text);
+
+    bool Loading() const;
+    QString LoadingPath() const; // the file being loaded, while Loading()
+    LoadKind LoadingKind() const { return loadKind_; }
+    std::shared_ptr<const kiv::LoadProgress> Progress() const;
+    // The kind of the last wholesale change, for the views reacting to rowsReset.
+    LoadKind LastResetKind() const { return lastResetKind_; }
+    FileWatch& Watch() { return *watch_; }
+
+  signals:
+    void rowsAboutToReset();
+    void rowsReset(); // the shown rows changed wholesale: open, reload, filter
+    void rowsAppended(size_t firstShown, size_t count); // followed growth: shown positions [firstShown, firstShown+count)
+    void selectionChanged();
+    void currentRowChanged(size_t tableRow);
+
+    void loadStarted(const QString& path, ReportSession::LoadKind kind);
+    // After rowsReset of a committed load.
+    void loaded(const QString& path, ReportSession::LoadKind kind);
+    void loadFailed(const QString& path, std::exception_ptr error, ReportSession::LoadKind kind);
+    void loadCancelled();
+    // A short English note for the status bar ("File gone; showing the rows read before").
+    void note(const QString& text);
+
+  private:
+    void Start(const QString& path, LoadKind kind);
+    void Commit(const QString& path, kiv::MeasurementTable& table, LoadKind kind);
+    void Failed(const QString& path, std::exception_ptr error);
+    void FileChanged();
+    void ResetCursor();
+
+    // Declared first, destroyed last: the loader and watch below never outlive it.
+    kiv::MeasurementTable table_;
+    QString path_;
+    kiv::RowSelection selection_;
+    size_t currentRow_ = kiv::MeasurementTable::npos;
+    bool background_ = true;
+    char separator_ = ',';
+    LoadKind loadKind_ = LoadKind::Open;
+    LoadKind lastResetKind_ = LoadKind::Open;
+    BackgroundLoad* loader_ = nullptr;
+    FileWatch* watch_ = nullptr;
+};

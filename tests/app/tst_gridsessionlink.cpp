@@ -1,0 +1,91 @@
+// The grid and the report session in step: cells selected -> the rows they touch; rows selected by
+// another view -> whole rows in the grid; the cursor both ways; under a filter too.
+#include "GridSessionLink.h"
+#include "KivMain.h"
+
+#include <QItemSelectionModel>
+#include <QTest>
+
+namespace {
+
+const QString Fixture = QStringLiteral(KIV_FIXTURES "/app/window.csv");
+
+kiv::RowSelection Rows(std::initializer_list<std::pair<size_t, size_t>> ranges) {
+    kiv::RowSelection rows;
+    for (const auto& [first, end] : ranges) rows.AddRange(first, end);
+    return rows;
+}
+
+// The grid's selected cells, as "row:firstColumn-lastColumn" per selected shown row.
+QStringList GridRows(const TKivMainForm& form) {
+    QStringList rows;
+    const auto* model = form.CdsModel;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        int first = -1, last = -1;
+        for (int col = 0; col < model->columnCount(); ++col)
+            if (form.DBGrid->selectionModel()->isSelected(model->index(row, col))) {
+                if (first < 0) first = col;
+                last = col;
+            }
+        if (first >= 0) rows << QStringLiteral("%1:%2-%3").arg(row).arg(first).arg(last);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestGridSessionLink : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void gridCellsSelectTouchedRows() {
+        TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
+        form.OpenFile(Fixture);
+        auto* model = form.CdsModel;
+        QItemSelection cells;
+        cells.select(model->index(1, 2), model->index(3, 4));
+        cells.select(model->index(7, 0), model->index(7, 0));
+        form.DBGrid->selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(form.Session().Selection(), Rows({{1, 4}, {7, 8}}));
+        // The cell selection stays cells: the session's answer is not passed back.
+        QCOMPARE(GridRows(form), (QStringList{"1:2-4", "2:2-4", "3:2-4", "7:0-0"}));
+    }
+
+    void sessionRowsSelectWholeGridRows_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all shown") << QString() << QStringList{"0:0-27", "4:0-27", "5:0-27", "9:0-27", "11:0-27"};
+        // P* shows the rows 1 .. 8 (PT) and 10 (PLN) of twelve.
+        QTest::newRow("filtered") << QStringLiteral("P*") << QStringList{"3:0-27", "4:0-27"};
+    }
+    void sessionRowsSelectWholeGridRows() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
+        form.OpenFile(Fixture);
+        form.Session().SetFilter(filter.toStdString());
+        if (!filter.isEmpty()) QCOMPARE(form.Cds.RecordCount(), size_t(9));
+        form.Session().SetSelection(Rows({{0, 1}, {4, 6}, {9, 10}, {11, 12}}));
+        QCOMPARE(GridRows(form), expected);
+        // The selection outlives a change of filter.
+        form.Session().SetFilter("");
+        QCOMPARE(form.Session().Selection(), Rows({{0, 1}, {4, 6}, {9, 10}, {11, 12}}));
+        QCOMPARE(GridRows(form), (QStringList{"0:0-27", "4:0-27", "5:0-27", "9:0-27", "11:0-27"}));
+    }
+
+    void cursorBothWays() {
+        TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
+        form.OpenFile(Fixture);
+        form.Session().SetFilter("P*");
+        form.DBGrid->setCurrentIndex(form.CdsModel->index(7, 3)); // row 8 of the table
+        QCOMPARE(form.Session().CurrentRow(), size_t(8));
+        form.Session().SetCurrentRow(10);
+        QCOMPARE(form.DBGrid->currentIndex().row(), 8);
+        QCOMPARE(form.DBGrid->currentIndex().column(), 3);
+        form.Session().SetCurrentRow(9); // hidden by the filter: the grid stays
+        QCOMPARE(form.DBGrid->currentIndex().row(), 8);
+    }
+};
+
+QTEST_MAIN(TestGridSessionLink)
+#include "tst_gridsessionlink.moc"
