@@ -176,12 +176,12 @@ PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
     button(QStringLiteral("Fit"), QStringLiteral("Show every feature (Home)"), [this] { FitAll(); });
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("PartNote"));
+    note_->setToolTip(QStringLiteral("Drag to turn, Shift-drag or middle-drag to move, wheel to zoom, "
+                                     "Ctrl-drag to select the rows of the features inside"));
     bar->addWidget(note_, 1, Qt::AlignRight);
 
     canvas_ = new PartCanvas(*this);
     canvas_->setObjectName(QStringLiteral("PartCanvas"));
-    canvas_->setToolTip(QStringLiteral("Drag to turn, Shift-drag or middle-drag to move, wheel to zoom, "
-                                       "Ctrl-drag to select the rows of the features inside"));
     layout->addWidget(canvas_, 1);
     hover_ = new QLabel(this);
     hover_->setObjectName(QStringLiteral("PartHover"));

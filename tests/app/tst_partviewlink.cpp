@@ -39,6 +39,7 @@ class TestPartViewLink : public QObject {
         // A pick moves the grid's cursor, a rectangle selects: both through the session.
         emit pane.rowPicked(9);
         QCOMPARE(form.Session().CurrentRow(), size_t(9));
+        QCOMPARE(form.DBGrid->currentIndex().row(), 9);
         QTRY_VERIFY(pane.Settled());
         emit pane.rowsSelected(kiv::RowSelection::FromSortedRows({9, 10}));
         QCOMPARE(form.Session().Selection(), kiv::RowSelection::FromSortedRows({9, 10}));
