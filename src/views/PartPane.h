@@ -33,7 +33,7 @@ class PartPane : public QWidget {
     // Up to this many features a picture is made at once, on the window's thread.
     static constexpr size_t SynchronousLimit = 200'000;
     // Shown rows read per turn of the event loop.
-    static constexpr size_t RowsPerSlice = 200'000;
+    static constexpr size_t RowsPerSlice = 100'000;
 
     explicit PartPane(const MeasurementTable& table, QWidget* parent = nullptr);
     ~PartPane() override;
