@@ -3,9 +3,9 @@
 //   open   the features read, fitted, projected, sorted into pixels and drawn (goal <= 0.3x load)
 //   orbit  a new angle projected, sorted and drawn (goal <= 40 ms)
 //   pick   the feature under the pointer (goal <= 15 ms)
-//   slice  the longest step the pane takes on the window's thread: reading SLICE shown rows
-//          (default the pane's 100,000); projecting and drawing run on a thread of their own
-//          past the pane's synchronous limit (goal <= 100 ms)
+//   slice  the longest step of reading SLICE shown rows (default the pane's 20,000); the pane reads
+//          as many steps as fit in 40 ms per turn of the event loop, and projects and draws on a
+//          thread of its own past its synchronous limit (goal: no turn over 100 ms)
 #include "PartFrame.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ std::string Report(size_t rows) {
 
 int main(int argc, char** argv) {
     const size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
-    const size_t slice = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100'000;
+    const size_t slice = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20'000;
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_part.csv";
     std::ofstream(path, std::ios::binary) << Report(rows);
 
@@ -100,6 +100,6 @@ int main(int argc, char** argv) {
     std::printf("orbit  %8.1f ms  mean of %d, worst %.1f ms, projecting and sorting %.1f ms of it (goal <= 40 ms)\n",
                 orbit, Steps, worstOrbit, project);
     std::printf("pick   %8.3f ms  mean of %d, %zu found (goal <= 15 ms)\n", pick, Steps, found);
-    std::printf("slice  %8.1f ms  worst read of %zu rows on the window's thread (goal <= 100 ms)\n", worstSlice, slice);
+    std::printf("slice  %8.1f ms  worst read of %zu rows on the window's thread (the pane stops a turn after 40 ms; goal <= 100 ms)\n", worstSlice, slice);
     return 0;
 }

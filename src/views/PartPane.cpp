@@ -5,6 +5,7 @@
 #include "PlotPictureFile.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -242,14 +243,18 @@ void PartPane::ReadSlice() {
         ReloadRows();
         return;
     }
-    const size_t count = std::min(RowsPerSlice, shown - readTo_);
-    if (points_->Size() + count > points_->Capacity()) {
-        // Growing moves the features: no picture may be reading them then.
-        WaitForJob();
-        points_->Reserve(std::max(points_->Capacity() * 2, points_->Size() + count));
-    }
-    points_->AddShownRows(table_, readTo_, count);
-    readTo_ += count;
+    QElapsedTimer spent;
+    spent.start();
+    do {
+        const size_t count = std::min(RowsPerSlice, shown - readTo_);
+        if (points_->Size() + count > points_->Capacity()) {
+            // Growing moves the features: no picture may be reading them then.
+            WaitForJob();
+            points_->Reserve(std::max(points_->Capacity() * 2, points_->Size() + count));
+        }
+        points_->AddShownRows(table_, readTo_, count);
+        readTo_ += count;
+    } while (readTo_ < shown && spent.elapsed() < SliceMilliseconds);
     if (readTo_ < shown) reader_->start();
     const size_t skipped = points_->Skipped();
     QString note = QStringLiteral("%1 features").arg(QString::fromStdString(GroupedCount(points_->Size())));

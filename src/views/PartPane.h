@@ -32,8 +32,10 @@ class PartPane : public QWidget {
   public:
     // Up to this many features a picture is made at once, on the window's thread.
     static constexpr size_t SynchronousLimit = 200'000;
-    // Shown rows read per turn of the event loop.
-    static constexpr size_t RowsPerSlice = 100'000;
+    // Shown rows are read in steps of this many, for up to SliceMilliseconds per turn of the event
+    // loop, so a busy machine reads fewer per turn rather than holding the window up longer.
+    static constexpr size_t RowsPerSlice = 20'000;
+    static constexpr int SliceMilliseconds = 40;
 
     explicit PartPane(const MeasurementTable& table, QWidget* parent = nullptr);
     ~PartPane() override;
