@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt-free kivviewer-cli for 64-bit Windows (build-windows/bin/kivviewer-cli.exe),
 # runs it under wine on every fixture and on the reader's generated cases, and compares dump, stats
-# and paint output, plot --points, the files export writes, error output and exit code, byte for byte, with the Linux build's
+# and paint output, plot and view --points, the files export writes, error output and exit code, byte for byte, with the Linux build's
 # (build/bin/kivviewer-cli). Then checks the version resource it carries and reads back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,8 +64,11 @@ for path in "$cases"/*.csv; do
                "export|$file|--format|csv|--out|$file")
     commands+=("plot|$file|--points" "plot|$file|--x|X|--y|Y,Z,RAD|--size|640x480|--points")
     commands+=("plot|$file|--filter|P*|--x|Z|--y|X|--points" "plot|$file|--x|NOPE|--points" "plot|$file|--size|0x9|--points")
+    commands+=("view|$file|--points" "view|$file|--projection|top|--size|640x480|--points")
+    commands+=("view|$file|--filter|P*|--projection|side|--points" "view|$file|--projection|nope|--points")
   else
     commands+=("plot|$file|--x|X|--y|Z|--points")
+    commands+=("view|$file|--projection|front|--points")
     commands+=("$(paint "$file" $((${#commands[@]} % 12)) $((${#commands[@]} % 7)))")
   fi
 done

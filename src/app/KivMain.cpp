@@ -5,6 +5,7 @@
 #include "ExportCommands.h"
 #include "FileDropOpener.h"
 #include "GridSessionLink.h"
+#include "PartViewLink.h"
 #include "HandlerEdge.h"
 #include "KivApplication.h"
 #include "LoadError.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScroller>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -199,7 +201,12 @@ void TKivMainForm::CreateComponents() {
     QScroller::grabGesture(DBGrid->viewport(), QScroller::TouchGesture);
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(20, 20, 20, 20);
-    gridBox->addWidget(DBGrid);
+    // The views of the report beside the grid, each hidden until asked for.
+    auto* views = new QSplitter(Qt::Horizontal, client);
+    views->setObjectName(QStringLiteral("ViewSplitter"));
+    views->setChildrenCollapsible(false);
+    views->addWidget(DBGrid);
+    gridBox->addWidget(views);
     clientLayout->addLayout(gridBox, 1);
 
     StatusBar = new QStatusBar(this);
@@ -214,6 +221,7 @@ void TKivMainForm::CreateComponents() {
     setStatusBar(StatusBar);
     CreateLoading();
     GridLink = new GridSessionLink(*DBGrid, *CdsModel, *session_, this);
+    PartView = new PartViewLink(*views, *DBGrid, *StatusBar, *session_, *this);
 
     CreateKeyboardCommands();
     CreatePlotPane();

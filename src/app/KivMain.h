@@ -23,6 +23,7 @@ class GoToLineCommand;
 class FileDropOpener;
 class ColumnLayout;
 class GridSessionLink;
+class PartViewLink;
 class LoadStatus;
 class QFileDialog;
 class QFrame;
@@ -150,6 +151,7 @@ class TKivMainForm : public QMainWindow {
     ReportSession& Session() { return *session_; }
     LoadStatus* LoadIndicator = nullptr;
     GridSessionLink* GridLink = nullptr; // the grid's selection and cursor <-> the session's
+    PartViewLink* PartView = nullptr;    // the features in space, beside the grid
     bool Loading() const;
     void CancelLoad();
     // Loads the shown file again, keeping filter, current row and top-left cell.

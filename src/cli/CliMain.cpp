@@ -61,6 +61,18 @@ Verbs:
         ROWNO<TAB>COL<TAB>PX<TAB>PY
       with COL the Y column and PX, PY the point's centre in the picture in pixels (y down, one
       decimal). An unknown column, a bad size or a picture that cannot be written exits with 2.
+  view FILE [--projection top|front|side|iso] [--filter TEXT] [--size WxH] (--out PICTURE | --points)
+      Loads FILE (filtered by TEXT as the filter box does) and draws the features of the shown rows
+      in space, as the viewer's part view does: every feature row (not the first nine lines or
+      text rows) whose X, Y and Z the grid shows as numbers, projected orthographically with one
+      scale on both axes and fitted to the picture. --projection is the side it is seen from:
+      top (X right, Y up), front (X right, Z up), side (Y right, Z up) or iso (the default, seen
+      along (-1, 1, -1)). --size is the picture's size in pixels (default 1200x800).
+      --out writes the picture to PICTURE, a .png, .svg or .pdf file (not in a build without Qt).
+      --points writes no picture and prints one line per drawn feature, in row order:
+        ROWNO<TAB>TYPE<TAB>PX<TAB>PY
+      with PX, PY the feature's centre in the picture in pixels (y down, one decimal). An unknown
+      projection, a bad size or a picture that cannot be written exits with 2.
   version [--build] [FILE]
       Prints the file version of FILE (default: the viewer kivviewer next to this program) as the
       about box shows it, "MAJOR.MINOR.RELEASE", or with --build "MAJOR.MINOR.RELEASE.BUILD".

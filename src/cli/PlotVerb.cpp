@@ -1,6 +1,7 @@
 // plot: the points of chosen columns over a report's shown rows, as a picture or as positions.
 #include "CliLoad.h"
 #include "MeasurementTable.h"
+#include "PictureArgs.h"
 #include "PlotPicture.h"
 #include "Verbs.h"
 
@@ -25,27 +26,6 @@ int UsageError(const std::string& why) {
 int Refuse(const std::string& message) {
     std::cerr << message << '\n';
     return ExitUsage;
-}
-
-std::optional<int> Dimension(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 16384) return std::nullopt;
-    return value;
-}
-
-bool IsPictureName(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string suffix = path.substr(dot);
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return suffix == ".png" || suffix == ".svg" || suffix == ".pdf";
-}
-
-void AppendFixed(std::string& out, double value) {
-    char text[400];
-    const auto done = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-    out.append(text, done.ptr);
 }
 
 } // namespace
@@ -94,10 +74,8 @@ int RunPlot(const Args& args, const PlotPictureWriter& writer) {
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    const size_t x = size.find('x');
-    const std::optional<int> width = x == std::string::npos ? std::nullopt : Dimension(std::string_view(size).substr(0, x));
-    const std::optional<int> height = x == std::string::npos ? std::nullopt : Dimension(std::string_view(size).substr(x + 1));
-    if (!width || !height) return Refuse("Ungültige Bildgröße " + size + " (BREITExHÖHE, je 1 bis 16384).");
+    const std::optional<PictureSize> picture = ParsePictureSize(size);
+    if (!picture) return Refuse("Ungültige Bildgröße " + size + " (BREITExHÖHE, je 1 bis 16384).");
     if (out && !IsPictureName(*out))
         return Refuse("Bild " + *out + " kann nicht geschrieben werden: nur .png, .svg oder .pdf.");
     if (out && !writer.write) {
@@ -112,7 +90,7 @@ int RunPlot(const Args& args, const PlotPictureWriter& writer) {
     PlotPoints plotted(*xField, yFields);
     plotted.AddAllShownRows(table);
     Plot plot(std::move(plotted));
-    plot.Resize(*width, *height);
+    plot.Resize(picture->width, picture->height);
     plot.FitAll();
 
     if (out) {

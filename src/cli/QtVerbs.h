@@ -29,5 +29,7 @@ void DropPlatformNoiseMessages();
 // Draws the plot into a PNG, SVG or PDF file (by its suffix), in the plot pane's font; false when
 // the file cannot be written.
 bool WritePlotPicture(const Plot& plot, const std::string& path);
+// Draws the part view's operations into a PNG, SVG or PDF file of width x height pixels.
+bool WritePartPicture(const std::vector<PlotOp>& ops, int width, int height, const std::string& path);
 
 } // namespace kiv::cli

@@ -19,10 +19,15 @@ int Plot(const Args& args) {
     return RunPlot(args, {WritePlotPicture, nullptr});
 }
 
+int View(const Args& args) {
+    return RunView(args, {WritePartPicture, nullptr});
+}
+
 constexpr Verb Verbs[] = {
     {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", RunRender}, {"version", RunVersion},
     {"export", Export},
     {"plot", Plot},
+    {"view", View},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 namespace kiv {
 class TextMeasurer;
 class Plot;
+struct PlotOp;
 } // namespace kiv
 
 namespace kiv::cli {
@@ -47,5 +48,13 @@ int RunStats(const Args& args);
 int RunPaint(const Args& args, const GridFont& gridFont);
 int RunVersion(const Args& args);
 int RunPlot(const Args& args, const PlotPictureWriter& writer);
+
+// How view comes by a picture, as plot does: `write` draws the operations into a picture of
+// width x height pixels and is false when it cannot be written.
+struct PartPictureWriter {
+    bool (*write)(const std::vector<PlotOp>& ops, int width, int height, const std::string& path) = nullptr;
+    int (*handOver)(const Args& viewArgs) = nullptr;
+};
+int RunView(const Args& args, const PartPictureWriter& writer);
 
 } // namespace kiv::cli

@@ -31,6 +31,11 @@ int Plot(const Args& args) {
                               return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "plot", plotArgs);
                           }});
 }
+int View(const Args& args) {
+    return RunView(args, {nullptr, [](const Args& viewArgs) {
+                              return HandOverToSibling(KIV_QT_VERBS_PROGRAM, "view", viewArgs);
+                          }});
+}
 #else
 int Render(const Args&) {
     std::cerr << "kivviewer-cli render: this build has no window to draw (built without Qt)\n";
@@ -46,12 +51,16 @@ int Export(const Args& args) {
 int Plot(const Args& args) {
     return RunPlot(args, {});
 }
+int View(const Args& args) {
+    return RunView(args, {});
+}
 #endif
 
 constexpr Verb Verbs[] = {
     {"dump", RunDump}, {"stats", RunStats}, {"paint", Paint}, {"render", Render}, {"version", RunVersion},
     {"export", Export},
     {"plot", Plot},
+    {"view", View},
 };
 
 } // namespace

@@ -47,6 +47,19 @@ class PlotPoints {
     void AddAllShownRows(const MeasurementTable& table, unsigned threads = 0) {
         AddShownRows(table, 0, table.RecordCount(), threads);
     }
+    // One point whose position its owner worked out (a view that projects its own rows), behind
+    // the others; table rows must not decrease.
+    void Add(double x, double y, size_t tableRow, int group) {
+        x_.push_back(x);
+        y_.push_back(y);
+        row_.push_back(uint32_t(tableRow));
+        series_.push_back(0);
+        group_.push_back(uint8_t(group));
+        ++groupCounts_[size_t(group)];
+    }
+    void Reserve(size_t count) {
+        x_.reserve(count), y_.reserve(count), row_.reserve(count), series_.reserve(count), group_.reserve(count);
+    }
 
     size_t Size() const { return x_.size(); }
     double X(size_t point) const { return x_[point]; }

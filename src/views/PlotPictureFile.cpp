@@ -25,8 +25,11 @@ bool Paint(QPaintDevice& device, const std::vector<PlotOp>& ops, const QFont& fo
 } // namespace
 
 bool SavePlotPicture(const Plot& plot, const std::vector<PlotOp>& ops, const QString& path, const QFont& font) {
+    return SavePlotPicture(QSize(plot.PictureWidth(), plot.PictureHeight()), ops, path, font);
+}
+
+bool SavePlotPicture(QSize size, const std::vector<PlotOp>& ops, const QString& path, const QFont& font) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    const QSize size(plot.PictureWidth(), plot.PictureHeight());
     if (suffix == u"png") {
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);

@@ -1,0 +1,264 @@
+#include "PartFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kiv {
+namespace {
+
+constexpr Color Background = clWhite;
+constexpr Color LabelColor = MakeColor(0x30, 0x30, 0x30);
+constexpr Color SelectionColor = MakeColor(0xFF, 0x8C, 0x00); // as the plot highlights its selection
+constexpr std::array<Color, 3> AxisColors = {MakeColor(0xD6, 0x27, 0x28), MakeColor(0x2C, 0xA0, 0x2C),
+                                             MakeColor(0x1F, 0x77, 0xB4)};
+constexpr int MarkerSize = Plot::MarkerSize;
+constexpr int SelectedMarkerSize = 5;
+constexpr int TextHeight = 13;
+constexpr int RingSegments = 16;
+// Glyph sizes in pixels at size 1: the format gives no radius or length the view may rely on.
+constexpr double RingRadius = 6, TickLength = 10, PatchHalf = 6, AxisHalf = 10, TipRadius = 2, LineHalf = 12;
+constexpr int TriadLength = 28;
+
+PlotOp TextOp(int x, int y, TextAnchor anchor, std::string text, Color color) {
+    PlotOp op;
+    op.kind = PlotOpKind::Text;
+    op.color = color;
+    op.x = x, op.y = y;
+    op.anchor = anchor;
+    op.text = std::move(text);
+    return op;
+}
+
+PlotOp FillOp(CellRect rect, Color color) {
+    PlotOp op;
+    op.kind = PlotOpKind::Fill;
+    op.rect = rect;
+    op.color = color;
+    return op;
+}
+
+Vec3 Normalised(Vec3 v) {
+    const double length = std::sqrt(Dot(v, v));
+    return length > 0 && std::isfinite(length) ? (1 / length) * v : Vec3{};
+}
+
+// Two unit vectors that span the plane normal to the unit vector n.
+std::pair<Vec3, Vec3> PlaneOf(Vec3 n) {
+    const Vec3 other = std::abs(n.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    const Vec3 a = Normalised(Cross(n, other));
+    return {a, Cross(n, a)};
+}
+
+std::string ViewNote(const PartCamera& camera) {
+    const double a = camera.Azimuth(), e = camera.Elevation();
+    const auto is = [&](double az, double el) { return std::abs(a - az) < 1e-9 && std::abs(e - el) < 1e-9; };
+    if (is(0, 90)) return "Top";
+    if (is(0, 0)) return "Front";
+    if (is(90, 0)) return "Side";
+    if (is(45, std::asin(std::sqrt(1.0 / 3)) * 180 / std::numbers::pi)) return "Iso";
+    return "Azimuth " + std::to_string(int(std::lround(a))) + "\xC2\xB0, elevation " +
+           std::to_string(int(std::lround(e))) + "\xC2\xB0";
+}
+
+} // namespace
+
+CellRect PartFrame::AreaFor(int width, int height) {
+    return {0, 0, std::max(1, width - Plot::LegendWidth - 12), std::max(1, height)};
+}
+
+void PartFrame::Build(const PartPoints& points, size_t count, size_t skipped, PartCamera camera, int width,
+                      int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    const CellRect area = AreaFor(width_, height_);
+    camera.SetArea(area);
+    camera_ = camera;
+    projected_ = PlotPoints();
+    projected_.Reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Vec3 p = points.Centre(i);
+        projected_.Add(camera.ScreenX(p), -camera.ScreenY(p), points.TableRow(i), points.Group(i));
+    }
+    skipped_ = skipped;
+    bins_.Build(projected_,
+                PlotAxes(area, {double(area.Left), double(area.Right)}, {-double(area.Bottom), -double(area.Top)}), {});
+}
+
+void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph, Vec3 centre, Vec3 direction,
+                         double size, Color color) const {
+    const double cx = camera_.ScreenX(centre), cy = camera_.ScreenY(centre);
+    // A world vector's offset on the screen per unit, in pixels.
+    const auto screen = [&](Vec3 v) { return std::pair<double, double>{Dot(v, camera_.Right()), -Dot(v, camera_.Up())}; };
+    const Vec3 n = Normalised(direction);
+    const bool hasDirection = Dot(n, n) > 0;
+    const auto path = [&](std::vector<float> points) {
+        PlotOp op;
+        op.kind = PlotOpKind::Polyline;
+        op.color = color;
+        op.rect = camera_.Area();
+        op.path = std::move(points);
+        ops.push_back(std::move(op));
+    };
+    const auto segment = [&](Vec3 v, double from, double to) {
+        const auto [dx, dy] = screen(v);
+        path({float(cx + dx * from), float(cy + dy * from), float(cx + dx * to), float(cy + dy * to)});
+    };
+    // A ring of `radius` pixels in the plane normal to `normal`, `shift` pixels along it.
+    const auto ring = [&](Vec3 normal, double radius, double shift) {
+        const auto [a, b] = PlaneOf(normal);
+        const auto [ax, ay] = screen(a);
+        const auto [bx, by] = screen(b);
+        const auto [nx, ny] = screen(normal);
+        std::vector<float> points;
+        for (int s = 0; s <= RingSegments; ++s) {
+            const double t = 2 * std::numbers::pi * s / RingSegments, c = std::cos(t) * radius, d = std::sin(t) * radius;
+            points.push_back(float(cx + nx * shift + ax * c + bx * d));
+            points.push_back(float(cy + ny * shift + ay * c + by * d));
+        }
+        path(std::move(points));
+    };
+    const auto dot = [&] { dots.markers.push_back({int(std::floor(cx)), int(std::floor(cy)), color}); };
+    const Vec3 facing = camera_.Toward();
+    switch (glyph) {
+    case PartGlyph::Dot:
+        dot();
+        break;
+    case PartGlyph::Point:
+        dot();
+        if (hasDirection) segment(n, 0, TickLength * size);
+        break;
+    case PartGlyph::Ring:
+        ring(hasDirection ? n : facing, RingRadius * size, 0);
+        break;
+    case PartGlyph::Sphere:
+        ring(facing, RingRadius * size, 0);
+        break;
+    case PartGlyph::Plane: {
+        const auto [a, b] = PlaneOf(hasDirection ? n : facing);
+        const auto [ax, ay] = screen(a);
+        const auto [bx, by] = screen(b);
+        const double h = PatchHalf * size;
+        std::vector<float> corners;
+        for (const auto& [s, t] : std::initializer_list<std::pair<int, int>>{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}}) {
+            corners.push_back(float(cx + (ax * s + bx * t) * h));
+            corners.push_back(float(cy + (ay * s + by * t) * h));
+        }
+        path(std::move(corners));
+        if (hasDirection) segment(n, 0, TickLength * size);
+        break;
+    }
+    case PartGlyph::Cylinder:
+    case PartGlyph::Cone: {
+        if (!hasDirection) {
+            ring(facing, RingRadius * size, 0);
+            break;
+        }
+        const double half = AxisHalf * size;
+        segment(n, -half, half);
+        ring(n, (glyph == PartGlyph::Cylinder ? RingRadius - 1 : RingRadius) * size, -half);
+        ring(n, (glyph == PartGlyph::Cylinder ? RingRadius - 1 : TipRadius) * size, half);
+        break;
+    }
+    case PartGlyph::Line:
+        if (hasDirection)
+            segment(n, -LineHalf * size, LineHalf * size);
+        else
+            dot();
+        break;
+    }
+}
+
+std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection& selection,
+                                    std::optional<size_t> currentRow) const {
+    std::vector<PlotOp> ops;
+    const CellRect area = camera_.Area();
+    ops.push_back(FillOp({0, 0, width_, height_}, Background));
+    const size_t count = Count();
+    const bool dense = Dense();
+
+    PlotOp dots;
+    dots.kind = PlotOpKind::Markers;
+    dots.rect = area;
+    dots.markerSize = MarkerSize;
+    if (dense) {
+        // As the plot: each pixel in the colour of the feature drawn last there.
+        for (int row = 0; row < area.Bottom - area.Top; ++row)
+            for (int column = 0; column < area.Right - area.Left; ++column)
+                if (const auto there = bins_.PointsAt(column, row); !there.empty())
+                    dots.markers.push_back({area.Left + column, area.Top + row, TypeGroupColor(points.Group(there.back()))});
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            if (InView(i))
+                AddGlyph(ops, dots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 1,
+                         TypeGroupColor(points.Group(i)));
+    }
+    ops.push_back(std::move(dots));
+
+    // The selected rows' features, found from the selection's ranges: as fast for a few rows as the
+    // selection is small.
+    std::vector<size_t> selected;
+    for (const RowSelection::Range& range : selection.Ranges())
+        for (size_t i = points.FirstPointAtOrAfter(range.first, count); i < count && points.TableRow(i) < range.end; ++i)
+            if (InView(i)) selected.push_back(i);
+    PlotOp selectedDots;
+    selectedDots.kind = PlotOpKind::Markers;
+    selectedDots.rect = area;
+    selectedDots.markerSize = dense || selected.size() > GlyphBudget ? SelectedMarkerSize : MarkerSize;
+    for (size_t i : selected)
+        if (selectedDots.markerSize == SelectedMarkerSize)
+            selectedDots.markers.push_back({int(std::floor(ScreenX(i))), int(std::floor(ScreenY(i))), SelectionColor});
+        else
+            AddGlyph(ops, selectedDots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 1,
+                     SelectionColor);
+    if (!selectedDots.markers.empty()) ops.push_back(std::move(selectedDots));
+
+    if (currentRow) {
+        PlotOp currentDots;
+        currentDots.kind = PlotOpKind::Markers;
+        currentDots.rect = area;
+        currentDots.markerSize = 2 * MarkerSize + 1;
+        for (size_t i = points.FirstPointAtOrAfter(*currentRow, count); i < count && points.TableRow(i) == *currentRow; ++i)
+            if (InView(i))
+                AddGlyph(ops, currentDots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 2,
+                         SelectionColor);
+        if (!currentDots.markers.empty()) ops.push_back(std::move(currentDots));
+    }
+
+    // The axes triad, bottom left: where X, Y and Z point from this side.
+    const int ox = area.Left + TriadLength + 14, oy = area.Bottom - TriadLength - 14;
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a) {
+        const double dx = Dot(axes[a], camera_.Right()) * TriadLength, dy = -Dot(axes[a], camera_.Up()) * TriadLength;
+        PlotOp line;
+        line.kind = PlotOpKind::Line;
+        line.color = AxisColors[size_t(a)];
+        line.x1 = ox, line.y1 = oy;
+        line.x2 = ox + int(std::lround(dx)), line.y2 = oy + int(std::lround(dy));
+        ops.push_back(std::move(line));
+        ops.push_back(TextOp(ox + int(std::lround(dx * 1.3)), oy + int(std::lround(dy * 1.3)) - TextHeight / 2,
+                             TextAnchor::Center, std::string(1, "XYZ"[a]), AxisColors[size_t(a)]));
+    }
+
+    ops.push_back(TextOp(area.Left + 6, area.Top + 4, TextAnchor::Left, ViewNote(camera_), LabelColor));
+    if (skipped_)
+        ops.push_back(TextOp(area.Right - 6, area.Top + 4, TextAnchor::Right,
+                             GroupedCount(skipped_) + (skipped_ == 1 ? " feature" : " features") +
+                                 " without X, Y, Z numbers",
+                             LabelColor));
+
+    // The legend as the plot draws it: a swatch and the count of each element type shown.
+    int y = area.Top + 4;
+    const int left = area.Right + 8;
+    for (int group = 0; group < TypeGroupCount; ++group) {
+        const size_t n = projected_.GroupCounts()[size_t(group)];
+        if (!n) continue;
+        ops.push_back(FillOp({left, y + 3, left + 10, y + 13}, TypeGroupColor(group)));
+        ops.push_back(TextOp(left + 16, y + 1, TextAnchor::Left, std::string(TypeGroupName(group)) + "  " + GroupedCount(n),
+                             LabelColor));
+        y += Plot::LegendLineHeight;
+    }
+    return ops;
+}
+
+} // namespace kiv

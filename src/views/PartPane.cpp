@@ -1,0 +1,429 @@
+#include "PartPane.h"
+
+#include "HandlerEdge.h"
+#include "PlotOpPainter.h"
+#include "PlotPictureFile.h"
+
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <exception>
+
+namespace kiv {
+
+// What one picture is made from, copied when it is asked for, so the thread that makes it shares
+// nothing with the window but the features read so far, which stay where they are.
+struct PartPane::Job {
+    std::shared_ptr<const PartPoints> points;
+    size_t count = 0;
+    size_t skipped = 0;
+    std::shared_ptr<const PartFrame> base; // drawn again when nothing moved
+    bool fit = false;
+    PartCamera camera;
+    int width = 1, height = 1;
+    RowSelection selection;
+    std::optional<size_t> currentRow;
+};
+
+struct PartPane::Result {
+    std::shared_ptr<const PartPoints> points;
+    std::shared_ptr<const PartFrame> frame;
+    std::vector<PlotOp> ops;
+    bool fitted = false;
+    std::exception_ptr failure;
+};
+
+// The drawing surface: paints the last finished picture and turns the mouse into orbits, pans,
+// zooms, picks and rectangles.
+class PartCanvas : public QWidget {
+  public:
+    explicit PartCanvas(PartPane& pane) : QWidget(&pane), pane_(pane) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
+        setMinimumSize(160, 120);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        HandlerEdge::Run([&] {
+            QPainter painter(this);
+            painter.fillRect(rect(), Qt::white);
+            painter.setFont(font());
+            PaintPlotOps(painter, pane_.ops_);
+        });
+    }
+    void resizeEvent(QResizeEvent*) override {
+        HandlerEdge::Run([&] { pane_.RequestPicture(true); });
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        HandlerEdge::Run([&] {
+            press_ = last_ = event->position().toPoint();
+            dragged_ = false;
+            mode_ = event->button() == Qt::MiddleButton ? Mode::Pan
+                    : event->button() != Qt::LeftButton ? Mode::None
+                    : event->modifiers().testFlag(Qt::ShiftModifier)   ? Mode::Pan
+                    : event->modifiers().testFlag(Qt::ControlModifier) ? Mode::Rectangle
+                                                                       : Mode::Orbit;
+            if (mode_ == Mode::Pan) setCursor(Qt::ClosedHandCursor);
+        });
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        HandlerEdge::Run([&] {
+            const QPoint at = event->position().toPoint();
+            if (mode_ != Mode::None && (dragged_ || (at - press_).manhattanLength() >= Drag)) {
+                dragged_ = true;
+                const QPoint delta = at - last_;
+                last_ = at;
+                if (mode_ == Mode::Orbit) pane_.Orbit(delta.x(), delta.y());
+                if (mode_ == Mode::Pan) pane_.Pan(delta.x(), delta.y());
+                if (mode_ == Mode::Rectangle) {
+                    if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+                    band_->setGeometry(QRect(press_, at).normalized());
+                    band_->show();
+                }
+            }
+            pane_.Hover(at);
+        });
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        HandlerEdge::Run([&] {
+            const Mode mode = std::exchange(mode_, Mode::None);
+            unsetCursor();
+            if (event->button() != Qt::LeftButton || !pane_.frame_) return;
+            const QPoint at = event->position().toPoint();
+            if (mode == Mode::Rectangle && band_ && band_->isVisible()) {
+                band_->hide();
+                const QRect r = QRect(press_, at).normalized();
+                emit pane_.rowsSelected(pane_.frame_->RowsIn({r.left(), r.top(), r.right() + 1, r.bottom() + 1}));
+                return;
+            }
+            if (dragged_) return;
+            if (const auto point = pane_.frame_->PickPoint(at.x() + 0.5, at.y() + 0.5))
+                emit pane_.rowPicked(pane_.framePoints_->TableRow(*point));
+        });
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        HandlerEdge::Run([&] {
+            if (event->button() == Qt::LeftButton) pane_.FitAll();
+        });
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        HandlerEdge::Run([&] {
+            const double steps = event->angleDelta().y() / 120.0;
+            if (steps == 0) return;
+            pane_.ZoomAt(event->position().x(), event->position().y(), std::pow(1.25, steps));
+            event->accept();
+        });
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        HandlerEdge::Run([&] {
+            if (event->key() == Qt::Key_Home)
+                pane_.FitAll();
+            else
+                QWidget::keyPressEvent(event);
+        });
+    }
+    void leaveEvent(QEvent*) override {
+        HandlerEdge::Run([&] { pane_.hover_->clear(); });
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        HandlerEdge::Run([&] { pane_.MakeContextMenu()->popup(event->globalPos()); });
+    }
+
+  private:
+    static constexpr int Drag = 4; // pixels a press moves before it is a drag
+    enum class Mode { None, Orbit, Pan, Rectangle };
+
+    PartPane& pane_;
+    QPoint press_, last_;
+    Mode mode_ = Mode::None;
+    bool dragged_ = false;
+    QRubberBand* band_ = nullptr;
+};
+
+PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
+    : QWidget(parent), table_(table), points_(std::make_shared<PartPoints>()) {
+    setObjectName(QStringLiteral("PartPane"));
+    pool_.setMaxThreadCount(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    auto* bar = new QHBoxLayout;
+    layout->addLayout(bar);
+    const auto button = [&](const QString& text, const QString& tip, auto action) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setObjectName(QStringLiteral("Part") + text);
+        b->setToolTip(tip);
+        connect(b, &QToolButton::clicked, this, HandlerEdge::Guard([this, action](auto&&...) { action(); }));
+        bar->addWidget(b);
+    };
+    button(QStringLiteral("Top"), QStringLiteral("Look down on the part: X right, Y up"), [this] { SetView(PartViewKind::Top); });
+    button(QStringLiteral("Front"), QStringLiteral("Look at the front: X right, Z up"), [this] { SetView(PartViewKind::Front); });
+    button(QStringLiteral("Side"), QStringLiteral("Look at the side: Y right, Z up"), [this] { SetView(PartViewKind::Side); });
+    button(QStringLiteral("Iso"), QStringLiteral("Look along all three axes alike"), [this] { SetView(PartViewKind::Iso); });
+    button(QStringLiteral("Fit"), QStringLiteral("Show every feature (Home)"), [this] { FitAll(); });
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("PartNote"));
+    note_->setToolTip(QStringLiteral("Drag to turn, Shift-drag or middle-drag to move, wheel to zoom, "
+                                     "Ctrl-drag to select the rows of the features inside"));
+    bar->addWidget(note_, 1, Qt::AlignRight);
+
+    canvas_ = new PartCanvas(*this);
+    canvas_->setObjectName(QStringLiteral("PartCanvas"));
+    layout->addWidget(canvas_, 1);
+    hover_ = new QLabel(this);
+    hover_->setObjectName(QStringLiteral("PartHover"));
+    hover_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    hover_->setMinimumHeight(fontMetrics().height());
+    layout->addWidget(hover_);
+
+    reader_ = new QTimer(this);
+    reader_->setSingleShot(true);
+    reader_->setInterval(0);
+    connect(reader_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { ReadSlice(); }));
+}
+
+PartPane::~PartPane() {
+    WaitForJob();
+}
+
+QWidget* PartPane::Canvas() const {
+    return canvas_;
+}
+
+void PartPane::WaitForJob() {
+    pool_.waitForDone();
+}
+
+void PartPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    HandlerEdge::Run([&] {
+        if (stale_) ReloadRows();
+    });
+}
+
+void PartPane::ReloadRows() {
+    stale_ = true;
+    reader_->stop();
+    if (!isVisible()) return;
+    stale_ = false;
+    // A job still drawing keeps the old features alive.
+    points_ = std::make_shared<PartPoints>();
+    points_->Reserve(table_.RecordCount());
+    readTo_ = 0;
+    ReadSlice();
+}
+
+// The features are read in shown-row order up to the table's shown count, so which rows came
+// needs no saying.
+void PartPane::AppendRows(size_t, size_t) {
+    if (stale_ || !isVisible()) {
+        stale_ = true;
+        return;
+    }
+    if (!reader_->isActive()) ReadSlice();
+}
+
+void PartPane::ReadSlice() {
+    const size_t shown = table_.RecordCount();
+    if (readTo_ > shown) { // the rows went away under us: read again
+        ReloadRows();
+        return;
+    }
+    QElapsedTimer spent;
+    spent.start();
+    do {
+        const size_t count = std::min(RowsPerSlice, shown - readTo_);
+        if (points_->Size() + count > points_->Capacity()) {
+            // Growing moves the features: no picture may be reading them then.
+            WaitForJob();
+            points_->Reserve(std::max(points_->Capacity() * 2, points_->Size() + count));
+        }
+        points_->AddShownRows(table_, readTo_, count);
+        readTo_ += count;
+    } while (readTo_ < shown && spent.elapsed() < SliceMilliseconds);
+    if (readTo_ < shown) reader_->start();
+    const size_t skipped = points_->Skipped();
+    QString note = QStringLiteral("%1 features").arg(QString::fromStdString(GroupedCount(points_->Size())));
+    if (skipped) note += QStringLiteral(", %1 without X, Y, Z numbers").arg(QString::fromStdString(GroupedCount(skipped)));
+    if (readTo_ < shown) note += QStringLiteral(" (reading %1%)").arg(shown ? readTo_ * 100 / shown : 100);
+    note_->setText(note);
+    RequestPicture(true);
+}
+
+void PartPane::ShowSelection(const RowSelection& selection, size_t currentTableRow) {
+    selection_ = selection;
+    currentRow_ = currentTableRow == MeasurementTable::npos ? std::nullopt : std::optional<size_t>(currentTableRow);
+    RequestPicture(false);
+}
+
+void PartPane::SetView(PartViewKind kind) {
+    camera_.SetView(kind);
+    FitAll();
+}
+
+void PartPane::FitAll() {
+    fitted_ = true;
+    RequestPicture(true);
+}
+
+void PartPane::Orbit(double dx, double dy) {
+    camera_.Orbit(dx, dy);
+    ViewChanged();
+}
+
+void PartPane::Pan(double dx, double dy) {
+    camera_.Pan(dx, dy);
+    ViewChanged();
+}
+
+void PartPane::ZoomAt(double px, double py, double factor) {
+    camera_.ZoomAt(px, py, factor);
+    ViewChanged();
+}
+
+void PartPane::ViewChanged() {
+    fitted_ = false;
+    RequestPicture(true);
+}
+
+bool PartPane::Settled() const {
+    return !stale_ && readTo_ == table_.RecordCount() && !running_ && !wanted_;
+}
+
+void PartPane::RequestPicture(bool project) {
+    project_ = project_ || project;
+    wanted_ = true;
+    if (!running_ && isVisible()) StartJob();
+}
+
+void PartPane::StartJob() {
+    Job job;
+    const bool project = project_ || !frame_ || framePoints_ != points_;
+    wanted_ = project_ = false;
+    job.points = project ? points_ : framePoints_;
+    job.count = project ? points_->Size() : frame_->Count();
+    job.skipped = points_->Skipped();
+    job.base = project ? nullptr : frame_;
+    job.fit = fitted_;
+    job.camera = camera_;
+    job.width = std::max(1, canvas_->width());
+    job.height = std::max(1, canvas_->height());
+    job.camera.SetArea(PartFrame::AreaFor(job.width, job.height));
+    job.selection = selection_;
+    job.currentRow = currentRow_;
+    if (job.count <= SynchronousLimit) {
+        Finished(Run(job));
+        return;
+    }
+    running_ = true;
+    pool_.start([this, job = std::move(job)] {
+        std::shared_ptr<Result> result;
+        try {
+            result = Run(job);
+        } catch (...) {
+            result = std::make_shared<Result>();
+            result->failure = std::current_exception();
+        }
+        // Delivered on the window's thread; dropped with the pane if it has gone.
+        QMetaObject::invokeMethod(this, [this, result] { HandlerEdge::Run([&] { Finished(result); }); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+std::shared_ptr<PartPane::Result> PartPane::Run(const Job& job) {
+    auto result = std::make_shared<Result>();
+    result->points = job.points;
+    if (job.base) {
+        result->frame = job.base;
+    } else {
+        PartCamera camera = job.camera;
+        if (job.fit) camera.Fit(*job.points, job.count, PartFrame::FitMargin);
+        auto frame = std::make_shared<PartFrame>();
+        frame->Build(*job.points, job.count, job.skipped, camera, job.width, job.height);
+        result->frame = std::move(frame);
+        result->fitted = job.fit;
+    }
+    result->ops = result->frame->Draw(*job.points, job.selection, job.currentRow);
+    return result;
+}
+
+void PartPane::Finished(std::shared_ptr<Result> result) {
+    running_ = false;
+    if (result->failure) {
+        wanted_ = false;
+        std::rethrow_exception(result->failure);
+    }
+    frame_ = std::move(result->frame);
+    framePoints_ = std::move(result->points);
+    ops_ = std::move(result->ops);
+    // The view follows the fitted picture unless the user has moved it since.
+    if (result->fitted && fitted_) camera_ = frame_->Camera();
+    canvas_->update();
+    if (wanted_) StartJob();
+}
+
+bool PartPane::SavePicture(const QString& path) {
+    if (!frame_) return false;
+    return SavePlotPicture(QSize(frame_->PictureWidth(), frame_->PictureHeight()), ops_, path, canvas_->font());
+}
+
+void PartPane::SaveWithDialog() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"), QString(),
+                                                      QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;PDF document (*.pdf)"));
+    if (path.isEmpty()) return;
+    if (!SavePicture(path))
+        throw std::runtime_error(QStringLiteral("Bild %1 kann nicht geschrieben werden.").arg(path).toStdString());
+}
+
+QMenu* PartPane::MakeContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Save Picture..."), this, HandlerEdge::Guard([this](auto&&...) { SaveWithDialog(); }));
+    QAction* fit = menu->addAction(QStringLiteral("Fit All"), this, HandlerEdge::Guard([this](auto&&...) { FitAll(); }));
+    fit->setShortcut(Qt::Key_Home);
+    if (!actions().isEmpty()) {
+        // What the window adds: where the pane sits.
+        menu->addSeparator();
+        menu->addActions(actions());
+    }
+    return menu;
+}
+
+QString PartPane::HoverText() const {
+    return hover_->text();
+}
+
+void PartPane::Hover(const QPoint& at) {
+    const std::optional<size_t> point = frame_ ? frame_->PickPoint(at.x() + 0.5, at.y() + 0.5) : std::nullopt;
+    if (!point) {
+        hover_->clear();
+        return;
+    }
+    const size_t tableRow = framePoints_->TableRow(*point);
+    if (tableRow >= table_.TotalRowCount()) return; // read before a reload that is not drawn yet
+    const RowView row = table_.Row(tableRow);
+    const auto text = [&](int field) {
+        const std::string_view value = row.Text(field);
+        return QString::fromLatin1(value.data(), qsizetype(value.size()));
+    };
+    hover_->setText(QStringLiteral("ROWNO %1   TYPE %2   FEATNAME %3   X %4   Y %5   Z %6")
+                        .arg(row.RowNo())
+                        .arg(text(MeasurementTable::TypeField), text(MeasurementTable::FeatNameField), text(3), text(4),
+                             text(5)));
+}
+
+} // namespace kiv

@@ -1,0 +1,59 @@
+// The part view in the window: opened by its toggle, fed by the report session, and passing picks
+// and rectangles back to it, so the grid follows.
+#include "KivMain.h"
+#include "PartPane.h"
+#include "PartViewLink.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString Fixture = QStringLiteral(KIV_FIXTURES "/app/window.csv");
+
+} // namespace
+
+class TestPartViewLink : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensBesideTheGridAndLinksBothWays() {
+        TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.OpenFile(Fixture);
+        kiv::PartPane& pane = form.PartView->Pane();
+        QVERIFY(!pane.isVisible());
+        QVERIFY(form.DBGrid->ContextMenu()->actions().contains(&form.PartView->Toggle()));
+        auto* toggle = form.findChild<QToolButton*>(QStringLiteral("PartViewToggle"));
+        QVERIFY(toggle);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(pane.isVisible());
+        QCOMPARE(qobject_cast<QSplitter*>(pane.parentWidget())->indexOf(form.DBGrid), 0);
+        QTRY_VERIFY(pane.Settled());
+        QVERIFY(pane.ShownFrame()->Count() > 0);
+
+        // A pick moves the grid's cursor, a rectangle selects: both through the session.
+        emit pane.rowPicked(9);
+        QCOMPARE(form.Session().CurrentRow(), size_t(9));
+        QCOMPARE(form.DBGrid->currentIndex().row(), 9);
+        QTRY_VERIFY(pane.Settled());
+        emit pane.rowsSelected(kiv::RowSelection::FromSortedRows({9, 10}));
+        QCOMPARE(form.Session().Selection(), kiv::RowSelection::FromSortedRows({9, 10}));
+
+        // A filter reaches the view.
+        const size_t all = pane.ShownFrame()->Count();
+        form.Session().SetFilter("CIR");
+        QTRY_VERIFY(pane.Settled());
+        QVERIFY(pane.ShownFrame()->Count() < all);
+
+        form.PartView->Toggle().trigger();
+        QVERIFY(!pane.isVisible());
+    }
+};
+
+QTEST_MAIN(TestPartViewLink)
+#include "tst_partviewlink.moc"
