@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 #include "FileDropOpener.h"
 #include "FileWatch.h"
+#include "GridPlace.h"
 #include "HandlerEdge.h"
 #include "KivApplication.h"
 #include "LoadError.h"
@@ -277,12 +278,17 @@ void TKivMainForm::CloseFile() {
 }
 
 void TKivMainForm::ApplyFilter() {
+    const std::string text = FilterEdit->text().toStdString();
+    // Leaving the box or pressing Enter without a change must not move the user.
+    if (kiv::Utf8ToWindows1252(text) == Cds.Filter()) return;
+    const GridPlace place = GridPlace::Capture(*DBGrid, Cds);
     {
         ControlsDisabler suspended(*CdsModel);
-        Cds.SetFilter(FilterEdit->text().toStdString());
+        Cds.SetFilter(text);
         Cds.First();
     }
     ShowCurrentRow();
+    place.Restore(*DBGrid, Cds);
 }
 
 // The grid's cursor follows the table's current record, in the first visible column so the view

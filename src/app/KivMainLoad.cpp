@@ -2,6 +2,7 @@
 // file (F5, or by itself when the file changes on disk). Each finished table comes in in one swap.
 #include "BackgroundLoad.h"
 #include "FileWatch.h"
+#include "GridPlace.h"
 #include "HandlerEdge.h"
 #include "KivMain.h"
 #include "LoadStatus.h"
@@ -23,14 +24,6 @@ QString Now() {
 
 std::string FilterOf(const kiv::MeasurementTable& table) {
     return kiv::Windows1252ToUtf8(table.Filter());
-}
-
-// The shown record whose ROWNO is closest to rowNo (the later one on a tie). Needs a shown row.
-size_t NearestRecord(const kiv::MeasurementTable& table, int32_t rowNo) {
-    const size_t next = kiv::RecordForLine(table, rowNo); // the first at or after rowNo, else the last
-    if (next > 0 && rowNo - table.Record(next - 1).RowNo() < table.Record(next).RowNo() - rowNo)
-        return next - 1;
-    return next;
 }
 
 } // namespace
@@ -82,14 +75,7 @@ void TKivMainForm::CancelLoad() {
 void TKivMainForm::CommitLoad(const QString& path, kiv::MeasurementTable& table, LoadKind kind) {
     const bool reload = kind != LoadKind::Open && path == FLoadedFile;
     // Where the user is, by ROWNO: a reload puts the view back there.
-    int32_t currentRowNo = 0, topRowNo = 0;
-    const int leftCol = DBGrid->LeftCol();
-    if (reload && Cds.RecordCount() > 0) {
-        const int current = DBGrid->currentIndex().row();
-        if (current >= 0 && size_t(current) < Cds.RecordCount())
-            currentRowNo = Cds.Record(size_t(current)).RowNo();
-        topRowNo = Cds.Record(std::min(size_t(DBGrid->TopRow()), Cds.RecordCount() - 1)).RowNo();
-    }
+    const GridPlace place = GridPlace::Capture(*DBGrid, Cds);
     {
         ControlsDisabler suspended(*CdsModel);
         // The filter may have changed while the table was loading: the box's last word holds.
@@ -97,15 +83,11 @@ void TKivMainForm::CommitLoad(const QString& path, kiv::MeasurementTable& table,
         Cds.swap(table);
         if (FilterOf(Cds) != filter) Cds.SetFilter(filter);
         Cds.First();
-        if (reload && currentRowNo > 0 && Cds.RecordCount() > 0)
-            Cds.Locate(Cds.Record(NearestRecord(Cds, currentRowNo)).RowNo());
     }
     StatusPanel->setText(path);
     ShowCurrentRow();
     if (reload) {
-        if (topRowNo > 0 && Cds.RecordCount() > 0)
-            DBGrid->verticalScrollBar()->setValue(int(NearestRecord(Cds, topRowNo)));
-        DBGrid->SetLeftCol(leftCol);
+        place.Restore(*DBGrid, Cds);
         LoadIndicator->ShowNote(QStringLiteral("Reloaded %1").arg(Now()));
     } else {
         AddRecentFile(path);
