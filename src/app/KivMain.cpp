@@ -1,6 +1,7 @@
 #include "KivMain.h"
 
 #include "AnsiText.h"
+#include "ElidedLabel.h"
 #include "FileDropOpener.h"
 #include "FileWatch.h"
 #include "GridPlace.h"
@@ -197,7 +198,8 @@ void TKivMainForm::CreateComponents() {
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     SetFill(StatusBar, QColor(192, 192, 192));
-    StatusPanel = new QLabel(StatusBar);
+    // A long path is elided, never widening the window.
+    StatusPanel = new ElidedLabel(StatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
