@@ -256,7 +256,7 @@ void TestSettings::leftStoredAsText_data() {
     QTest::addColumn<QByteArray>("left");
     QTest::addColumn<int>("x");
     QTest::newRow("number") << QByteArray("120") << 120;
-    QTest::newRow("quoted") << QByteArray("\"-30\"") << -30;
+    QTest::newRow("quoted") << QByteArray("\"-30\"") << 0; // then moved wholly onto the screen
     QTest::newRow("hexadecimal") << QByteArray("$7F") << 127;
     QTest::newRow("no number") << QByteArray("abc") << 5;
     QTest::newRow("past 32 bits") << QByteArray("4294967296") << 5;
@@ -440,8 +440,16 @@ void TestSettings::visiblePlacement_data() {
     // Two screens side by side, the primary on the right; a frame of 10 x 30.
     QTest::newRow("on the primary") << QRect(1700, 50, 600, 400) << true << QRect(1700, 50, 600, 400);
     QTest::newRow("on the other one") << QRect(100, 100, 600, 400) << true << QRect(100, 100, 600, 400);
-    QTest::newRow("across both") << QRect(1400, 100, 600, 400) << true << QRect(1400, 100, 600, 400);
-    QTest::newRow("a corner on one") << QRect(-590, -390, 600, 400) << true << QRect(-590, -390, 600, 400);
+    QTest::newRow("across both: onto the one holding most")
+        << QRect(1400, 100, 600, 400) << true << QRect(1600, 100, 600, 400);
+    QTest::newRow("a corner on one: moved onto it") << QRect(-590, -390, 600, 400) << true << QRect(0, 0, 600, 400);
+    QTest::newRow("partly below the smaller screen")
+        << QRect(2000, 800, 600, 400) << true << QRect(2000, 594, 600, 400);
+    QTest::newRow("too big for its screen: moved, then shrunk")
+        << QRect(100, 100, 1700, 1200) << true << QRect(0, 0, 1590, 970);
+    QTest::newRow("absurd size") << QRect(10, 10, 2147483647, 2147483647) << true << QRect(0, 0, 1590, 970);
+    QTest::newRow("absurd position") << QRect(2147483647, -2147483647 - 1, 600, 400) << true
+                                     << QRect(1935, 297, 600, 400);
     QTest::newRow("right of both") << QRect(3000, 100, 600, 400) << true << QRect(1935, 297, 600, 400);
     QTest::newRow("above both") << QRect(100, -900, 600, 400) << true << QRect(1935, 297, 600, 400);
     QTest::newRow("too big, off both") << QRect(5000, 0, 3000, 2000) << true << QRect(1600, 0, 1270, 994);
