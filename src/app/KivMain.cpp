@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "ElidedLabel.h"
+#include "FadingNote.h"
 #include "FileDropOpener.h"
 #include "FileWatch.h"
 #include "GridPlace.h"
@@ -345,7 +346,8 @@ void TKivMainForm::FormClose() {
 }
 
 void TKivMainForm::LogoClick() {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebAddress)));
+    if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebAddress))))
+        Notes->Show(QStringLiteral("No web browser found for %1").arg(QString::fromLatin1(MakerWebAddress)));
 }
 
 void TKivMainForm::FormKeyDown(QKeyEvent* event) {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class GoToLineCommand;
+class FadingNote;
 class FileDropOpener;
 class BackgroundLoad;
 class FileWatch;
@@ -92,6 +93,8 @@ class TKivMainForm : public QMainWindow {
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;
+    // Status notes that go by themselves.
+    FadingNote* Notes = nullptr;
 
     // The window's font, which the grid writes its cells in.
     static QFont FormFont();

@@ -1,5 +1,6 @@
 // The window's keyboard commands and the capabilities they reach: open, quit, find, go to, the
 // filter box; the row counts beside the path; the tab order through the top bar to the grid.
+#include "FadingNote.h"
 #include "FindBar.h"
 #include "GoToLine.h"
 #include "KeyboardCommands.h"
@@ -22,6 +23,8 @@ void TKivMainForm::CreateKeyboardCommands() {
     FindBar = new ReportFindBar(*CdsModel, *DBGrid, centralWidget());
     qobject_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(FindBar);
     GoToLine = new GoToLineCommand(*CdsModel, *DBGrid, this);
+    Notes = new FadingNote(*LoadIndicator, this);
+    connect(GoToLine, &GoToLineCommand::noted, Notes, &FadingNote::Show);
     RowCounts = new RowCountPanel(*CdsModel, StatusBar);
     StatusBar->addPermanentWidget(RowCounts);
 

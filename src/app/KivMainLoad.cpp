@@ -1,6 +1,7 @@
 // The window's loads: opening in the background with progress and cancel, reloading the shown
 // file (F5, or by itself when the file changes on disk). Each finished table comes in in one swap.
 #include "BackgroundLoad.h"
+#include "FadingNote.h"
 #include "FileWatch.h"
 #include "GridPlace.h"
 #include "HandlerEdge.h"
@@ -88,7 +89,7 @@ void TKivMainForm::CommitLoad(const QString& path, kiv::MeasurementTable& table,
     ShowCurrentRow();
     if (reload) {
         place.Restore(*DBGrid, Cds);
-        LoadIndicator->ShowNote(QStringLiteral("Reloaded %1").arg(Now()));
+        Notes->Show(QStringLiteral("Reloaded %1").arg(Now()));
     } else {
         AddRecentFile(path);
         LoadIndicator->ShowNote({});
