@@ -332,13 +332,11 @@ void TKivMainForm::ToolBtnExitClick() {
 }
 
 void TKivMainForm::closeEvent(QCloseEvent* event) {
-    // A failing save keeps the window open; the failure itself goes on to the application.
-    event->ignore();
-    HandlerEdge::Run([&] {
-        FormClose();
-        CancelLoad();
-        event->accept();
-    });
+    // The viewer never writes a report, so nothing of the user's is lost by closing: a failing
+    // save is said once, and the window closes all the same.
+    HandlerEdge::Run([&] { FormClose(); });
+    HandlerEdge::Run([&] { CancelLoad(); });
+    event->accept();
 }
 
 void TKivMainForm::FormClose() {

@@ -332,16 +332,15 @@ class TestKivMain : public QObject {
         QVERIFY(!form.isVisible());
     }
 
-    void failedSaveKeepsWindowOpen() {
+    void failedSaveStillCloses() {
         TestForm form;
         ShowActive(form);
         form.failSave = true;
         QTest::mouseClick(form.ToolBtnExit, Qt::LeftButton);
         QCOMPARE(form.saves, 1);
         QCOMPARE(messages_, QStringList{"Fehler beim Setzen der Daten für 'Left'"});
-        QVERIFY(form.isVisible());
-        form.failSave = false;
-        QVERIFY(form.close());
+        // Said once; the window closes all the same.
+        QVERIFY(!form.isVisible());
     }
 
     void sidewaysScrollRepaintsEveryVisibleCell() {

@@ -283,21 +283,22 @@ void TestSettings::wrongKind_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QStringList>("recent");
-    const QRect design(QPoint(0, 0), DesignSize);
+    const QStringList all{"/a", "/b", "/d", "/e"};
     // The store holds Left 11, Top 22, Width 333, Height 444 and the files a, b, d, e as "0", "1", "3", "4".
     QTest::newRow("State a point") << "Window/State" << QByteArray("@Point(1 2)")
-                                   << "Ungültiger Datentyp für 'State'" << design << QStringList();
+                                   << "Ungültiger Datentyp für 'State'" << QRect(11, 22, 333, 444) << all;
+    QTest::newRow("State bytes") << "Window/State" << QByteArray("@ByteArray(2)")
+                                 << "Ungültiger Datentyp für 'State'" << QRect(11, 22, 333, 444) << all;
     QTest::newRow("Top 64 bits") << "Window/Top" << QByteArray(R"(@Variant(\0\0\0\x81\0\0\0\0\0\0\0\a))")
-                                 << "Fehler beim Holen der Daten für 'Top'"
-                                 << QRect(QPoint(11, 0), DesignSize) << QStringList();
+                                 << "Fehler beim Holen der Daten für 'Top'" << QRect(11, 0, 333, 444) << all;
     QTest::newRow("Width a list") << "Window/Width" << QByteArray("1, 2") << "Ungültiger Datentyp für 'Width'"
-                                  << QRect(QPoint(11, 22), DesignSize) << QStringList();
+                                  << QRect(11, 22, DesignSize.width(), 444) << all;
     QTest::newRow("Height bytes") << "Window/Height" << QByteArray("@ByteArray(1)")
                                   << "Ungültiger Datentyp für 'Height'"
-                                  << QRect(11, 22, 333, DesignSize.height()) << QStringList();
+                                  << QRect(11, 22, 333, DesignSize.height()) << all;
     QTest::newRow("file 1 a rectangle")
         << "RecentFiles/1" << QByteArray("@Rect(1 2 3 4)") << "Ungültiger Datentyp für '1'"
-        << QRect(11, 22, 333, 444) << QStringList{"/d", "/e"};
+        << QRect(11, 22, 333, 444) << QStringList{"/a", "/d", "/e"};
     QTest::newRow("file 0 an integer")
         << "RecentFiles/0" << QByteArray(R"(@Variant(\0\0\0\x2\0\0\0\x5))") << "Ungültiger Datentyp für '0'"
         << QRect(11, 22, 333, 444) << QStringList{"/b", "/d", "/e"};
@@ -319,9 +320,14 @@ void TestSettings::wrongKind() {
     auto window = NewWindow();
     QStringList list;
     QCOMPARE(Message([&] { kiv::LoadSettings(*window, list, true); }), message);
-    // What was read before the bad value stays applied; everything after keeps its default.
+    // The bad value keeps its default; every other value applies.
     QCOMPARE(window->geometry(), geometry);
     QCOMPARE(list, recent);
+    // Saving loses nothing of what was read.
+    QCOMPARE(Message([&] { kiv::SaveSettings(*window, list, true); }), QString());
+    QStringList again;
+    QCOMPARE(Message([&] { kiv::LoadSettings(*window, again, true); }), QString());
+    QCOMPARE(again, recent);
 }
 
 void TestSettings::storeCannotBeWritten() {
@@ -409,13 +415,17 @@ void TestSettings::twoViewersClosingOneAfterTheOther() {
 
     kiv::SaveSettings(*first, firstFiles, true);
     kiv::SaveSettings(*second, secondFiles, true);
-    // The last to close wins, value by value, for what it writes itself; the rest is the first's.
+    // The last to close wins, value by value, for what it writes itself; the rest is the first's,
+    // and the recent files are merged: the last one's first, then the other's.
     QCOMPARE(StoreLine("Window", "State"), QByteArray("State=2"));
     QCOMPARE(StoreLine("Window", "Left"), QByteArray("Left=10"));
     QCOMPARE(StoreLine("Window", "Width"), QByteArray("Width=600"));
     QCOMPARE(StoreLine("RecentFiles", "0"), QByteArray("0=/two/1.csv"));
-    QCOMPARE(StoreLine("RecentFiles", "1"), QByteArray("1=/one/3.csv"));
-    QCOMPARE(StoreLine("RecentFiles", "3"), QByteArray("3=/one/1.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "1"), QByteArray("1=/one/4.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "4"), QByteArray("4=/one/1.csv"));
+    QStringList merged;
+    kiv::LoadSettings(*first, merged, true);
+    QCOMPARE(merged, (QStringList{"/two/1.csv", "/one/4.csv", "/one/3.csv", "/one/2.csv", "/one/1.csv"}));
 }
 
 void TestSettings::positionNotPlaceable() {
