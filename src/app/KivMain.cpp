@@ -5,6 +5,7 @@
 #include "FadingNote.h"
 #include "FileDropOpener.h"
 #include "FileWatch.h"
+#include "FilterTypeList.h"
 #include "GridPlace.h"
 #include "HandlerEdge.h"
 #include "KivApplication.h"
@@ -169,6 +170,19 @@ void TKivMainForm::CreateComponents() {
 
     CdsModel = new MeasurementTableModel(Cds, this);
     CdsModel->setObjectName(QStringLiteral("Cds"));
+    // Beside the filter box, before the bar's stretch.
+    TypeList = new FilterTypeList(
+        *CdsModel,
+        [this](const QString& filter) {
+            FilterEdit->setText(filter);
+            ApplyFilter();
+        },
+        PnlToolBar);
+    TypeList->setFixedSize(16, 25);
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setContentsMargins(0, 15, 0, 10);
+    listColumn->addWidget(TypeList);
+    barLayout->insertLayout(barLayout->count() - 1, listColumn);
     DataSrc = new DataSource(this);
     DataSrc->setObjectName(QStringLiteral("DataSrc"));
 
@@ -356,6 +370,9 @@ void TKivMainForm::FormKeyDown(QKeyEvent* event) {
 
 void TKivMainForm::FilterEditKeyPress(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ApplyFilter();
+    if ((event->key() == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier)) ||
+        event->key() == Qt::Key_F4)
+        TypeList->Open();
 }
 
 void TKivMainForm::FilterEditExit() {

@@ -18,6 +18,7 @@
 
 class GoToLineCommand;
 class FadingNote;
+class FilterTypeList;
 class FileDropOpener;
 class BackgroundLoad;
 class FileWatch;
@@ -93,6 +94,8 @@ class TKivMainForm : public QMainWindow {
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;
+    // The filter box's list of the element types present.
+    FilterTypeList* TypeList = nullptr;
     // Status notes that go by themselves.
     FadingNote* Notes = nullptr;
 

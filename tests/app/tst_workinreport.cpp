@@ -1,5 +1,6 @@
 // Working in a report by keyboard, through the real window: find, go to, the row counts, the
 // window's keys and the tool buttons' reach.
+#include "FilterTypeList.h"
 #include "FindBar.h"
 #include "GoToLine.h"
 #include "KivApplication.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,8 +269,10 @@ class TestWorkInReport : public QObject {
                                    << "7 rows";
         QTest::newRow("a filter") << "CIR"
                                   << "2 of 7 rows";
-        QTest::newRow("a filter matching nothing") << "tol"
+        QTest::newRow("a filter matching nothing") << "xyz!!"
                                                    << "0 of 7 rows";
+        QTest::newRow("a type in the wrong case") << "cir"
+                                                  << "0 of 7 rows; CIR has 2";
     }
     void counts() {
         QFETCH(QString, filter);
@@ -279,6 +283,31 @@ class TestWorkInReport : public QObject {
         QCOMPARE(form.RowCounts->text(), text);
         form.CloseFile();
         QCOMPARE(form.RowCounts->text(), QString());
+    }
+
+    // The filter box's list: the types present with their counts; choosing one applies it, typing
+    // still works as before.
+    void typeList() {
+        TestForm form;
+        Show(form);
+        form.TypeList->List()->aboutToShow();
+        QStringList entries;
+        for (const QAction* action : form.TypeList->List()->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"PT\t3", "CIR\t2", "PLN\t1", "VER\t1"}));
+        form.TypeList->List()->actions().at(1)->trigger();
+        QCOMPARE(form.FilterEdit->text(), QStringLiteral("CIR"));
+        QCOMPARE(form.RowCounts->text(), QStringLiteral("2 of 7 rows"));
+        // From the box by keyboard: Alt+Down opens the list.
+        form.FilterEdit->setFocus();
+        QTimer::singleShot(0, &form, [&] {
+            QTRY_VERIFY(form.TypeList->List()->isVisible());
+            QTest::keyClick(form.TypeList->List(), Qt::Key_Down);
+            QTest::keyClick(form.TypeList->List(), Qt::Key_Return);
+        });
+        QTest::keyClick(form.FilterEdit, Qt::Key_Down, Qt::AltModifier);
+        QTRY_COMPARE(form.FilterEdit->text(), QStringLiteral("PT"));
+        QCOMPARE(form.RowCounts->text(), QStringLiteral("3 of 7 rows"));
     }
 
     void countText_data() {
