@@ -324,19 +324,22 @@ std::optional<QString> TKivMainForm::ExecuteOpenDlg() {
     if (!OpenDlg) {
         OpenDlg = new QFileDialog(this);
         OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
-        OpenDlg->setDefaultSuffix(QStringLiteral("csv"));
         OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
-        // A typed name of a missing file is accepted; OpenFile then does nothing with it.
+        // A typed name of a missing file is accepted, and said to be missing.
         OpenDlg->setFileMode(QFileDialog::AnyFile);
     }
     const OpenDialogShowing showing(*OpenDlg, *this, FRecentFiles);
     if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return std::nullopt;
-    return OpenDlg->selectedFiles().constFirst();
+    return OpenDialogShowing::ChosenFile(OpenDlg->selectedFiles().constFirst());
 }
 
 void TKivMainForm::ToolBtnOpenClick() {
     const std::optional<QString> chosen = ExecuteOpenDlg();
     if (!chosen) return;
+    if (!QFileInfo::exists(*chosen)) {
+        KivApplication::ShowErrorBox(QStringLiteral("Datei %1 nicht gefunden.").arg(*chosen));
+        return;
+    }
     OpenFile(*chosen);
     DBGrid->setFocus();
 }
