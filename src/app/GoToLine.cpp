@@ -33,6 +33,7 @@ std::optional<qint64> AskWithDialog(QWidget* parent, int current, int maximum) {
     auto* note = new QLabel(&dialog);
     note->setObjectName(QStringLiteral("GoToNote"));
     note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addWidget(label);
     layout->addWidget(box);

@@ -196,15 +196,17 @@ class TestKivMain : public QObject {
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("loads");
-        QTest::newRow("cancel") << true << QString() << false;
-        QTest::newRow("missing file") << false << QStringLiteral(KIV_FIXTURES "/app/no-such.csv") << false;
-        QTest::newRow("folder") << false << QStringLiteral(KIV_FIXTURES "/app") << false;
-        QTest::newRow("file") << false << WindowFixture << true;
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("cancel") << true << QString() << false << false;
+        QTest::newRow("missing file") << false << QStringLiteral(KIV_FIXTURES "/app/no-such.csv") << false << true;
+        QTest::newRow("folder") << false << QStringLiteral(KIV_FIXTURES "/app") << false << false;
+        QTest::newRow("file") << false << WindowFixture << true << false;
     }
     void openCommand() {
         QFETCH(bool, cancel);
         QFETCH(QString, path);
         QFETCH(bool, loads);
+        QFETCH(bool, missing);
         TestForm form;
         ShowActive(form);
         form.FilterEdit->setFocus();
@@ -212,12 +214,13 @@ class TestKivMain : public QObject {
         QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton);
         QCOMPARE(form.dialogShown, 1);
         QTRY_VERIFY(!form.Loading());
-        QVERIFY(messages_.isEmpty());
+        QCOMPARE(messages_, missing ? QStringList{QStringLiteral("Datei %1 nicht gefunden.").arg(path)} : QStringList());
+        messages_.clear();
         QCOMPARE(form.StatusText(), loads ? path : QString());
         QCOMPARE(form.Cds.RecordCount(), loads ? size_t(12) : size_t(0));
         QCOMPARE(form.RecentFiles(), loads ? QStringList{path} : QStringList{});
         QCOMPARE(form.DBGrid->currentIndex().row(), loads ? 0 : -1);
-        QCOMPARE(form.focusWidget(), cancel ? static_cast<QWidget*>(form.FilterEdit) : form.DBGrid);
+        QCOMPARE(form.focusWidget(), cancel || missing ? static_cast<QWidget*>(form.FilterEdit) : form.DBGrid);
     }
 
     void unreadableFileKeepsRowsAndRecentFiles() {
