@@ -7,12 +7,16 @@
 #include <algorithm>
 
 namespace kiv {
+namespace {
+
+// Stored numbers may be anything; far beyond any screen they all mean the same, and bounded
+// they cannot overflow.
+constexpr int Far = 1 << 20;
+
+} // namespace
 
 QRect VisiblePlacement(const QRect& placement, bool positioned, const QList<QRect>& screens,
                        const QRect& primary, const QSize& frame) {
-    // Stored numbers may be anything; far beyond any screen they all mean the same, and bounded
-    // they cannot overflow below.
-    constexpr int Far = 1 << 20;
     QRect result(std::clamp(placement.x(), -Far, Far), std::clamp(placement.y(), -Far, Far),
                  std::clamp(placement.width(), 1, Far), std::clamp(placement.height(), 1, Far));
     const auto outer = [&] { return QRect(result.topLeft(), result.size() + frame); };
@@ -52,11 +56,12 @@ void KeepVisible(QWidget& window) {
     const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
     const QSize frame(2 * border,
                       style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window) + 2 * border);
-    const QRect placement(window.pos(), window.size());
+    const QRect placement(QPoint(std::clamp(window.x(), -Far, Far), std::clamp(window.y(), -Far, Far)),
+                          window.size().boundedTo(QSize(Far, Far)));
     const QRect visible = VisiblePlacement(placement, window.testAttribute(Qt::WA_Moved), screens,
                                            primary->availableGeometry(), frame);
-    if (visible.topLeft() != placement.topLeft()) window.move(visible.topLeft());
-    if (visible.size() != placement.size()) window.resize(visible.size());
+    if (visible.topLeft() != window.pos()) window.move(visible.topLeft());
+    if (visible.size() != window.size()) window.resize(visible.size());
 }
 
 } // namespace kiv
