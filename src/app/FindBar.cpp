@@ -1,5 +1,6 @@
 #include "FindBar.h"
 
+#include "ElidedLabel.h"
 #include "HandlerEdge.h"
 
 #include <QAbstractItemView>
@@ -26,7 +27,10 @@ ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemVi
     auto* label = new QLabel(QStringLiteral("Find"), this);
     TextBox = new QLineEdit(this);
     TextBox->setObjectName(QStringLiteral("FindText"));
-    TextBox->setFixedWidth(220);
+    // Narrower when the window is: the bar never sets the window's minimum width.
+    TextBox->setMinimumWidth(60);
+    TextBox->setMaximumWidth(220);
+    TextBox->setSizePolicy(QSizePolicy::Expanding, TextBox->sizePolicy().verticalPolicy());
     TextBox->setAccessibleName(QStringLiteral("Find text"));
     label->setBuddy(TextBox);
     const auto makeButton = [this](const char* name, const QString& text, const QString& tip) {
@@ -43,7 +47,7 @@ ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemVi
     NextButton = makeButton("FindNext", QStringLiteral("Next"), QStringLiteral("Find next (F3)"));
     MatchCase = new QCheckBox(QStringLiteral("Match case"), this);
     MatchCase->setObjectName(QStringLiteral("MatchCase"));
-    NoteLabel = new QLabel(this);
+    NoteLabel = new ElidedLabel(this);
     NoteLabel->setObjectName(QStringLiteral("FindNote"));
 
     layout->addWidget(label);

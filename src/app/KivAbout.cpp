@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -32,6 +33,11 @@ TKivAboutBox::UrlOpener& UrlOpenerSlot() {
 
 QFont SansSerif(int pixelHeight, bool bold = false, bool underline = false) {
     QFont font(QStringLiteral("MS Sans Serif"));
+    // A face made of bitmaps has its letters at one size: scaled (QT_SCALE_FACTOR, a high-density
+    // screen) Qt spaces them for the new size but draws them at the old one. Its scalable
+    // outline face stands in then.
+    if (qApp->devicePixelRatio() != 1.0 && !QFontDatabase::isSmoothlyScalable(QFontInfo(font).family()))
+        font.setStyleStrategy(QFont::ForceOutline);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     font.setUnderline(underline);
@@ -185,7 +191,7 @@ void TKivAboutBox::CloseClick() {
 }
 
 void TKivAboutBox::FormKeyDown(int Key, Qt::KeyboardModifiers) {
-    if (Key == Qt::Key_Escape) close();
+    if (Key == Qt::Key_Escape || Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space) close();
 }
 
 void TKivAboutBox::LinkYornClick() {

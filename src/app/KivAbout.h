@@ -47,7 +47,8 @@ class TKivAboutBox : public QWidget {
 
     // Event handlers.
     void CloseClick();
-    // Closes the box on Escape, whatever the modifiers; every other key is left alone.
+    // Closes the box on Escape, Return, Enter and Space, whatever the modifiers; every other key is
+    // left alone.
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
     // Opens the address that LinkYorn shows at this moment.
     void LinkYornClick();

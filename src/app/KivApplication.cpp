@@ -57,5 +57,6 @@ void KivApplication::ShowErrorBox(const QString& message, bool closeButton) {
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
                     closeButton ? QMessageBox::Close : QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // messages name files, and a file's name is never markup
     box.exec();
 }

@@ -2,8 +2,11 @@
 
 #include "AnsiText.h"
 #include "DrawOpCanvas.h"
+#include "ElidedLabel.h"
 #include "ExportCommands.h"
+#include "FadingNote.h"
 #include "FileDropOpener.h"
+#include "FilterTypeList.h"
 #include "GridSessionLink.h"
 #include "PartViewLink.h"
 #include "HandlerEdge.h"
@@ -180,6 +183,19 @@ void TKivMainForm::CreateComponents() {
 
     CdsModel = new MeasurementTableModel(Cds, this);
     CdsModel->setObjectName(QStringLiteral("Cds"));
+    // Beside the filter box, before the bar's stretch.
+    TypeList = new FilterTypeList(
+        *CdsModel,
+        [this](const QString& filter) {
+            FilterEdit->setText(filter);
+            ApplyFilter();
+        },
+        PnlToolBar);
+    TypeList->setFixedSize(16, 25);
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setContentsMargins(0, 15, 0, 10);
+    listColumn->addWidget(TypeList);
+    barLayout->insertLayout(barLayout->count() - 1, listColumn);
     DataSrc = new DataSource(this);
     DataSrc->setObjectName(QStringLiteral("DataSrc"));
 
@@ -215,7 +231,8 @@ void TKivMainForm::CreateComponents() {
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     SetFill(StatusBar, QColor(192, 192, 192));
-    StatusPanel = new QLabel(StatusBar);
+    // A long path is elided, never widening the window.
+    StatusPanel = new ElidedLabel(StatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
@@ -305,7 +322,10 @@ void TKivMainForm::CloseFile() {
 }
 
 void TKivMainForm::ApplyFilter() {
-    session_->SetFilter(FilterEdit->text().toStdString());
+    const std::string text = FilterEdit->text().toStdString();
+    // Leaving the box or pressing Enter without a change must not move the user.
+    if (kiv::Utf8ToWindows1252(text) == Cds.Filter()) return;
+    session_->SetFilter(text);
 }
 
 // The grid's cursor goes to the shown record, in the first visible column so the view does not
@@ -324,20 +344,20 @@ std::optional<QString> TKivMainForm::ExecuteOpenDlg() {
     if (!OpenDlg) {
         OpenDlg = new QFileDialog(this);
         OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
-        OpenDlg->setDefaultSuffix(QStringLiteral("csv"));
         OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
-        // A typed name of a missing file is accepted; OpenFile then does nothing with it.
+        // A typed name of a missing file is accepted, and said to be missing.
         OpenDlg->setFileMode(QFileDialog::AnyFile);
     }
     const OpenDialogShowing showing(*OpenDlg, *this, FRecentFiles);
     if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return std::nullopt;
-    return OpenDlg->selectedFiles().constFirst();
+    return OpenDialogShowing::ChosenFile(OpenDlg->selectedFiles().constFirst());
 }
 
 void TKivMainForm::ToolBtnOpenClick() {
     const std::optional<QString> chosen = ExecuteOpenDlg();
     if (!chosen) return;
-    OpenFile(*chosen);
+    // Whether the name exists is the load's to find out: the UI thread never waits on the disk.
+    OpenFileSayingIfMissing(*chosen);
     DBGrid->setFocus();
 }
 
@@ -346,13 +366,11 @@ void TKivMainForm::ToolBtnExitClick() {
 }
 
 void TKivMainForm::closeEvent(QCloseEvent* event) {
-    // A failing save keeps the window open; the failure itself goes on to the application.
-    event->ignore();
-    HandlerEdge::Run([&] {
-        FormClose();
-        CancelLoad();
-        event->accept();
-    });
+    // The viewer never writes a report, so nothing of the user's is lost by closing: a failing
+    // save is said once, and the window closes all the same.
+    HandlerEdge::Run([&] { FormClose(); });
+    HandlerEdge::Run([&] { CancelLoad(); });
+    event->accept();
 }
 
 void TKivMainForm::FormClose() {
@@ -360,7 +378,8 @@ void TKivMainForm::FormClose() {
 }
 
 void TKivMainForm::LogoClick() {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebAddress)));
+    if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebAddress))))
+        Notes->Show(QStringLiteral("No web browser found for %1").arg(QString::fromLatin1(MakerWebAddress)));
 }
 
 void TKivMainForm::FormKeyDown(QKeyEvent* event) {
@@ -371,6 +390,9 @@ void TKivMainForm::FormKeyDown(QKeyEvent* event) {
 
 void TKivMainForm::FilterEditKeyPress(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ApplyFilter();
+    if ((event->key() == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier)) ||
+        event->key() == Qt::Key_F4)
+        TypeList->Open();
 }
 
 void TKivMainForm::FilterEditExit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellPainter.h"
+#include "GridPlace.h"
 #include "LoadError.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableModel.h"
@@ -20,6 +21,8 @@
 #include <optional>
 
 class GoToLineCommand;
+class FadingNote;
+class FilterTypeList;
 class FileDropOpener;
 class ColumnLayout;
 class GridSessionLink;
@@ -109,6 +112,10 @@ class TKivMainForm : public QMainWindow {
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;
+    // The filter box's list of the element types present.
+    FilterTypeList* TypeList = nullptr;
+    // Status notes that go by themselves.
+    FadingNote* Notes = nullptr;
 
     // The window's font, which the grid writes its cells in.
     static QFont FormFont();
@@ -165,12 +172,9 @@ class TKivMainForm : public QMainWindow {
     void LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind);
     // Keeps the user's place (cursor row, top row by ROWNO, left column) across a reload.
     void KeepPlaceAcrossReset(bool before);
-    struct GridPlace {
-        int32_t currentRowNo = 0, topRowNo = 0;
-        int leftCol = 0;
-        bool onLastRow = false; // the cursor follows the end as the report grows (tail -f)
-        size_t totalRows = 0;
-    } FPlace;
+    GridPlace FPlace;            // where the user was when the rows began to change
+    bool FOnLastRow = false;     // the cursor follows the end as the report grows (tail -f)
+    size_t FTotalRows = 0;       // rows before the change, for the "+N rows" note
     QString FSayIfMissing; // the file whose absence the user is told of
     bool ToldOf(const kiv::LoadError& error, const QString& path) const;
 

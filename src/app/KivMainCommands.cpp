@@ -2,6 +2,7 @@
 // filter box; the row counts beside the path; the tab order through the top bar to the grid.
 #include "ColumnLayout.h"
 #include "ExportCommands.h"
+#include "FadingNote.h"
 #include "FindBar.h"
 #include "GoToLine.h"
 #include "KeyboardCommands.h"
@@ -24,6 +25,8 @@ void TKivMainForm::CreateKeyboardCommands() {
     FindBar = new ReportFindBar(*CdsModel, *DBGrid, centralWidget());
     qobject_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(FindBar);
     GoToLine = new GoToLineCommand(*CdsModel, *DBGrid, this);
+    Notes = new FadingNote(*LoadIndicator, this);
+    connect(GoToLine, &GoToLineCommand::noted, Notes, &FadingNote::Show);
     RowCounts = new RowCountPanel(*CdsModel, StatusBar);
     Columns = new ColumnLayout(*DBGrid, *CdsModel, *this);
     StatusBar->addPermanentWidget(RowCounts);

@@ -1,5 +1,6 @@
 // The window's side of the session's loads: progress and cancel in the status bar, the user's place
 // kept across a reload, the notes and the error report. The rules themselves are ReportSession's.
+#include "FadingNote.h"
 #include "FileWatch.h"
 #include "GridSessionLink.h"
 #include "HandlerEdge.h"
@@ -20,14 +21,6 @@ QString Now() {
     return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
 }
 
-// The shown record whose ROWNO is closest to rowNo (the later one on a tie). Needs a shown row.
-size_t NearestRecord(const kiv::MeasurementTable& table, int32_t rowNo) {
-    const size_t next = kiv::RecordForLine(table, rowNo); // the first at or after rowNo, else the last
-    if (next > 0 && rowNo - table.Record(next - 1).RowNo() < table.Record(next).RowNo() - rowNo)
-        return next - 1;
-    return next;
-}
-
 } // namespace
 
 void TKivMainForm::CreateLoading() {
@@ -45,13 +38,13 @@ void TKivMainForm::CreateLoading() {
                 if (kind == LoadKind::Open) {
                     AddRecentFile(path);
                     LoadIndicator->ShowNote({});
-                } else if (kind == LoadKind::AutoReload && session_->Table().TotalRowCount() > FPlace.totalRows) {
+                } else if (kind == LoadKind::AutoReload && session_->Table().TotalRowCount() > FTotalRows) {
                     LoadIndicator->ShowNote(
                         QStringLiteral("+%1 rows %2")
-                            .arg(QLocale(QLocale::English).toString(qulonglong(session_->Table().TotalRowCount() - FPlace.totalRows)))
+                            .arg(QLocale(QLocale::English).toString(qulonglong(session_->Table().TotalRowCount() - FTotalRows)))
                             .arg(Now()));
                 } else {
-                    LoadIndicator->ShowNote(QStringLiteral("Reloaded %1").arg(Now()));
+                    Notes->Show(QStringLiteral("Reloaded %1").arg(Now()));
                 }
             }));
     connect(session, &ReportSession::loadFailed, this,
@@ -86,35 +79,27 @@ void TKivMainForm::CancelLoad() {
 void TKivMainForm::KeepPlaceAcrossReset(bool before) {
     const kiv::MeasurementTable& table = session_->Table();
     if (before) {
-        // Where the user is, by ROWNO: a reload puts the view back there.
-        FPlace = {};
-        FPlace.leftCol = DBGrid->LeftCol();
-        FPlace.totalRows = table.TotalRowCount();
-        if (table.RecordCount() > 0) {
-            const int current = DBGrid->currentIndex().row();
-            FPlace.onLastRow = current >= 0 && size_t(current) == table.RecordCount() - 1;
-            if (current >= 0 && size_t(current) < table.RecordCount())
-                FPlace.currentRowNo = table.Record(size_t(current)).RowNo();
-            FPlace.topRowNo = table.Record(std::min(size_t(DBGrid->TopRow()), table.RecordCount() - 1)).RowNo();
-        }
+        FPlace = GridPlace::Capture(*DBGrid, table);
+        FTotalRows = table.TotalRowCount();
+        const int current = DBGrid->currentIndex().row();
+        FOnLastRow = table.RecordCount() > 0 && current >= 0 && size_t(current) == table.RecordCount() - 1;
         CdsModel->DisableControls();
         return;
     }
     CdsModel->EnableControls();
-    const LoadKind kind = session_->LastResetKind();
-    const bool reload = kind == LoadKind::Reload || kind == LoadKind::AutoReload;
     if (table.RecordCount() == 0) return;
-    if (kind == LoadKind::AutoReload && FPlace.onLastRow) {
+    const LoadKind kind = session_->LastResetKind();
+    if (kind == LoadKind::AutoReload && FOnLastRow) {
+        const int leftCol = DBGrid->LeftCol();
         ShowCurrentRow(table.RecordCount() - 1);
         DBGrid->scrollToBottom();
-        DBGrid->SetLeftCol(FPlace.leftCol);
+        DBGrid->SetLeftCol(leftCol);
         return;
     }
-    ShowCurrentRow(reload && FPlace.currentRowNo > 0 ? NearestRecord(table, FPlace.currentRowNo) : 0);
-    if (reload) {
-        if (FPlace.topRowNo > 0) DBGrid->verticalScrollBar()->setValue(int(NearestRecord(table, FPlace.topRowNo)));
-        DBGrid->SetLeftCol(FPlace.leftCol);
-    }
+    if (kind == LoadKind::Open)
+        ShowCurrentRow(0);
+    else
+        FPlace.Restore(*DBGrid, table);
 }
 
 void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind) {

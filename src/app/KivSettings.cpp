@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QWidget>
+#include <algorithm>
+#include <exception>
 
 namespace kiv {
 namespace {
@@ -47,6 +49,17 @@ void SetState(QWidget& window, int state) {
     }
 }
 
+// The stored list, newest first, read from "0" to "4"; of names of one file only the
+// lowest-numbered one stays. readOr(read, fallback) decides what a failing read gives.
+template <typename ReadOr>
+QStringList ReadRecentFiles(const SettingsStore& store, ReadOr readOr) {
+    QStringList files;
+    for (int i = RecentFilesRead - 1; i >= 0; --i)
+        AddRecentFile(files, readOr([&] { return store.ReadString(RecentFiles, QString::number(i), QString()); },
+                                    QString()));
+    return files;
+}
+
 } // namespace
 
 bool WindowPositionsAvailable() {
@@ -65,9 +78,23 @@ void AddRecentFile(QStringList& recentFiles, const QString& fileName) {
 
 void LoadSettings(QWidget& window, QStringList& recentFiles, bool restorePosition) {
     const SettingsStore store;
-    const int state = store.ReadInteger(Window, QStringLiteral("State"), StateOf(window));
+    // A value of a wrong kind loses only itself: the others still apply, and the first failure is
+    // raised once all are read.
+    std::exception_ptr failure;
+    const auto readOr = [&](auto read, auto fallback) {
+        try {
+            return read();
+        } catch (const SettingsError&) {
+            if (!failure) failure = std::current_exception();
+            return fallback;
+        }
+    };
+    const auto readInteger = [&](const QString& ident, int def) {
+        return readOr([&] { return store.ReadInteger(Window, ident, def); }, def);
+    };
+    const int state = readInteger(QStringLiteral("State"), StateOf(window));
     // The placement is the window's normal one in every state: given before the state, it is where
-    // a maximised or minimised window returns to. A failing read below still sets the state.
+    // a maximised or minimised window returns to.
     const auto setState = qScopeGuard([&] {
         KeepVisible(window);
         SetState(window, state);
@@ -75,22 +102,33 @@ void LoadSettings(QWidget& window, QStringList& recentFiles, bool restorePositio
     // Without a stored position the system places the window, as it does on a first run.
     if (restorePosition && (store.ValueExists(Window, QStringLiteral("Left")) ||
                             store.ValueExists(Window, QStringLiteral("Top")))) {
-        window.move(store.ReadInteger(Window, QStringLiteral("Left"), window.x()), window.y());
-        window.move(window.x(), store.ReadInteger(Window, QStringLiteral("Top"), window.y()));
+        window.move(readInteger(QStringLiteral("Left"), window.x()), window.y());
+        window.move(window.x(), readInteger(QStringLiteral("Top"), window.y()));
     }
-    window.resize(store.ReadInteger(Window, QStringLiteral("Width"), window.width()), window.height());
-    window.resize(window.width(), store.ReadInteger(Window, QStringLiteral("Height"), window.height()));
-    // Oldest first, each to the head: the list ends in the stored order, and of names of one file
-    // only the lowest-numbered one stays. A failing read keeps what was added before it.
-    recentFiles.clear();
-    for (int i = RecentFilesRead - 1; i >= 0; --i)
-        AddRecentFile(recentFiles, store.ReadString(RecentFiles, QString::number(i), QString()));
+    window.resize(readInteger(QStringLiteral("Width"), window.width()), window.height());
+    window.resize(window.width(), readInteger(QStringLiteral("Height"), window.height()));
+    recentFiles = ReadRecentFiles(store, readOr);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void SaveSettings(const QWidget& window, const QStringList& recentFiles, bool savePosition) {
     SettingsStore store;
-    for (qsizetype i = 0; i < recentFiles.size(); ++i)
-        store.WriteString(RecentFiles, QString::number(i), recentFiles[i]);
+    // Another viewer may have closed since this one started: its recent files stay behind ours.
+    QStringList merged = recentFiles;
+    const QStringList stored = ReadRecentFiles(store, [](auto read, auto fallback) {
+        try {
+            return read();
+        } catch (const SettingsError&) {
+            return fallback;
+        }
+    });
+    for (const QString& file : stored)
+        if (merged.size() < std::max<qsizetype>(recentFiles.size(), RecentFilesRead) &&
+            std::none_of(merged.begin(), merged.end(),
+                         [&](const QString& name) { return name.compare(file, FileNameCase) == 0; }))
+            merged.append(file);
+    for (qsizetype i = 0; i < merged.size(); ++i)
+        store.WriteString(RecentFiles, QString::number(i), merged[i]);
     const int state = StateOf(window);
     store.WriteInteger(Window, QStringLiteral("State"), state);
     if (state == StateNormal) {

@@ -21,13 +21,15 @@ void AddRecentFile(QStringList& recentFiles, const QString& fileName);
 
 // Restores the window's position and size as its normal placement, kept on a present screen (see
 // KeepVisible), then its state; then rebuilds the list from "0" to "4". Called before the window is
-// shown. A value of an unexpected kind ends the load there: what was applied stays, the state is
-// set, the rest keeps its default.
+// shown. A value of an unexpected kind loses only itself (it keeps its default); every other value
+// still applies, and the first such failure is raised at the end.
 void LoadSettings(QWidget& window, QStringList& recentFiles,
                   bool restorePosition = WindowPositionsAvailable());
 
-// Writes every entry of the list, the window's state and, in the normal state, its position and
-// size. Never deletes a value. Throws SettingsError when the store cannot be written.
+// Writes every entry of the list, followed by the stored recent files it lacks (another viewer may
+// have written them since this one read the store) up to the five read back, then the window's
+// state and, in the normal state, its position and size. Never deletes a value. Throws
+// SettingsError when the store cannot be written.
 void SaveSettings(const QWidget& window, const QStringList& recentFiles,
                   bool savePosition = WindowPositionsAvailable());
 

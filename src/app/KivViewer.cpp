@@ -17,7 +17,11 @@ int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(arguments);
     if (command.exitCode) return *command.exitCode;
 
-    KivApplication app(argc, argv);
+    // Qt sees the program's name only: a file named "-reverse" or "-widgetcount" is the viewer's
+    // to open, never an option for Qt.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    KivApplication app(qtArgc, qtArgv);
     // Every size of the icon the build drew; each file tells its own size.
     QIcon icon;
     for (const QFileInfo& file :

@@ -34,3 +34,10 @@ OpenDialogShowing::~OpenDialogShowing() {
 QLineEdit* OpenDialogShowing::NameBox(const QFileDialog& dialog) {
     return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
+
+QString OpenDialogShowing::ChosenFile(const QString& name) {
+    const QFileInfo typed(name);
+    if (typed.exists() || !typed.suffix().isEmpty()) return name;
+    const QString withSuffix = name + QStringLiteral(".csv");
+    return QFileInfo::exists(withSuffix) ? withSuffix : name;
+}

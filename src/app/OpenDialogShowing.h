@@ -19,6 +19,9 @@ class OpenDialogShowing {
 
     // The dialog's own name box; none where the platform shows its native dialog.
     static QLineEdit* NameBox(const QFileDialog& dialog);
+    // The file a name chosen in the dialog stands for: the name as typed when it exists, else the
+    // same with ".csv" when that exists and the name has no suffix; the name itself otherwise.
+    static QString ChosenFile(const QString& name);
 
   private:
     QFileDialog& dialog_;

@@ -55,7 +55,12 @@ void PlotPaneSwitch::MakePane() {
     splitter_ = new QSplitter(place.below ? Qt::Vertical : Qt::Horizontal, holder);
     splitter_->setObjectName(QStringLiteral("PlotSplitter"));
     splitter_->setChildrenCollapsible(false);
-    delete holder->layout()->replaceWidget(&grid_, splitter_);
+    // The grid may already sit in the window's splitter of views (the part view's): the plot's
+    // splitter takes the grid's place there.
+    if (auto* views = qobject_cast<QSplitter*>(holder))
+        views->insertWidget(views->indexOf(&grid_), splitter_);
+    else
+        delete holder->layout()->replaceWidget(&grid_, splitter_);
     splitter_->addWidget(&grid_);
     splitter_->show(); // a layout would show it only on the next turn of the event loop
     pane_ = new kiv::PlotPane(table_, splitter_);

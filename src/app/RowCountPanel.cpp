@@ -1,5 +1,8 @@
 #include "RowCountPanel.h"
 
+#include "TypeChoices.h"
+#include "Windows1252.h"
+
 #include <QLocale>
 
 RowCountPanel::RowCountPanel(const MeasurementTableModel& model, QWidget* parent)
@@ -23,7 +26,15 @@ QString RowCountPanel::CountText(size_t shown, size_t total, bool filtered) {
 
 void RowCountPanel::Refresh() {
     const kiv::MeasurementTable& table = model_.Table();
-    setText(table.TotalRowCount() == 0
-                ? QString()
-                : CountText(table.RecordCount(), table.TotalRowCount(), table.Filtered()));
+    QString text = table.TotalRowCount() == 0
+                       ? QString()
+                       : CountText(table.RecordCount(), table.TotalRowCount(), table.Filtered());
+    // A filter that shows nothing names the type the user most likely meant.
+    if (table.Filtered() && table.RecordCount() == 0 && table.TotalRowCount() > 0)
+        if (const auto meant = kiv::ChoiceDifferingInCase(kiv::TypeChoices(table),
+                                                          kiv::Windows1252ToUtf8(table.Filter())))
+            text += QStringLiteral("; %1 has %2")
+                        .arg(QString::fromStdString(meant->filter),
+                             QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong(meant->rows)));
+    setText(text);
 }

@@ -237,6 +237,7 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
     if (rows_.size() % Rows::RowsPerGroup == 0) rows_.groupCellStart.push_back(rows_.cells.size());
     rows_.cellOffset.push_back(static_cast<uint16_t>(rows_.cells.size() - rows_.groupCellStart.end()[-1]));
     rows_.typeCode.push_back(typeCode);
+    if (typeCode < rows_.keywordFormCounts.size()) ++rows_.keywordFormCounts[typeCode];
     rows_.lineStart.push_back(lineStart_);
     rows_.cells.push_back(static_cast<uint8_t>(count_));
     const char* valueEnd = text_ + lineStart_;
@@ -331,6 +332,9 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
     // copied in behind them.
     Rows rows = std::move(chunks[0].rows);
     rows.text = std::move(text);
+    for (size_t c = 1; c < chunks.size(); ++c)
+        for (size_t code = 0; code < rows.keywordFormCounts.size(); ++code)
+            rows.keywordFormCounts[code] += chunks[c].rows.keywordFormCounts[code];
     rows.lineStart.resize_for_overwrite(rowTotal);
     rows.groupCellStart.resize_for_overwrite((rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup);
     rows.cellOffset.resize_for_overwrite(rowTotal);

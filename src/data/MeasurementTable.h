@@ -100,6 +100,9 @@ class MeasurementTable {
     RowView Row(size_t row) const { return RowView(*this, row); }
     // Rows per record type: index 0..28, and 29 for rows of no keyword (-1).
     std::array<size_t, 30> RecordTypeCounts() const;
+    // Rows whose TYPE is a keyword form, counted while loading: [k] for ElementNames[k] and
+    // [29 + k] for the same with "-C". Text-block lines count by what their TYPE shows.
+    const std::array<size_t, 58>& KeywordFormCounts() const { return rows_.keywordFormCounts; }
 
     // The current record: an index among the shown rows, or npos when none is shown.
     static constexpr size_t npos = SIZE_MAX;
@@ -124,6 +127,7 @@ class MeasurementTable {
         LargeArray<uint8_t> typeCode;
         LargeArray<uint8_t> cells; // per row: the value count, then per value the varint gap from
                                    // the previous value's end and the length
+        std::array<size_t, 58> keywordFormCounts{}; // rows per keyword form of TYPE
         size_t size() const { return lineStart.size(); }
         uint64_t CellStart(size_t row) const { return groupCellStart[row / RowsPerGroup] + cellOffset[row]; }
         std::string_view Text(size_t row, int field) const;

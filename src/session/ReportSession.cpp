@@ -4,6 +4,7 @@
 #include "FileWatch.h"
 #include "HandlerEdge.h"
 #include "LoadError.h"
+#include "TableSearch.h"
 #include "Windows1252.h"
 
 #include <QFile>
@@ -141,6 +142,12 @@ void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, co
 void ReportSession::ResetCursor() {
     const bool reload = lastResetKind_ == LoadKind::Reload || lastResetKind_ == LoadKind::AutoReload;
     if (reload && currentRow_ < table_.TotalRowCount()) return;
+    // A new filter keeps the current row when it is still shown: the views keep the user's place.
+    if (lastResetKind_ == LoadKind::Filter && currentRow_ < table_.TotalRowCount()) {
+        const int32_t rowNo = int32_t(currentRow_ + 1);
+        const size_t record = kiv::RecordForLine(table_, rowNo);
+        if (record < table_.RecordCount() && table_.Record(record).RowNo() == rowNo) return;
+    }
     SetCurrentRow(table_.RecordCount() ? size_t(table_.Record(0).RowNo() - 1) : kiv::MeasurementTable::npos);
 }
 

@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -35,6 +37,7 @@ class TestAboutBox : public QObject {
     void boldTextsLookBold_data();
     void boldTextsLookBold();
     void eachShowMakesOneMoreBox();
+    void textsScaleWithTheScreen();
     void escapeCloses_data();
     void escapeCloses();
     void otherKeysLeaveItOpen();
@@ -165,6 +168,19 @@ void TestAboutBox::boldTextsLookBold() {
     QVERIFY(bold->width() >= plain.width());
 }
 
+// Scaled (tst_aboutbox_scale2 runs at QT_SCALE_FACTOR=2), every text is in a face that scales:
+// one made of bitmaps would draw its letters unscaled with scaled spacing.
+void TestAboutBox::textsScaleWithTheScreen() {
+    TKivAboutBox box(nullptr);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    for (const QLabel* label : box.Panel2->findChildren<QLabel*>()) {
+        const QString face = QFontInfo(label->font()).family();
+        if (box.devicePixelRatio() != 1.0)
+            QVERIFY2(QFontDatabase::isSmoothlyScalable(face), qPrintable(label->objectName() + ": " + face));
+    }
+}
+
 void TestAboutBox::eachShowMakesOneMoreBox() {
     auto owner = MakeOwner();
     TKivAboutBox::ShowAboutBox(owner.get());
@@ -193,21 +209,26 @@ void TestAboutBox::eachShowMakesOneMoreBox() {
 void TestAboutBox::escapeCloses_data() {
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("atChild");
-    QTest::newRow("plain") << Qt::KeyboardModifiers() << false;
-    QTest::newRow("shift") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
-    QTest::newRow("ctrl alt") << (Qt::ControlModifier | Qt::AltModifier) << false;
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("plain") << Qt::KeyboardModifiers() << false << Qt::Key_Escape;
+    QTest::newRow("return") << Qt::KeyboardModifiers() << false << Qt::Key_Return;
+    QTest::newRow("enter") << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << Qt::Key_Enter;
+    QTest::newRow("space at a label") << Qt::KeyboardModifiers() << true << Qt::Key_Space;
+    QTest::newRow("shift") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << Qt::Key_Escape;
+    QTest::newRow("ctrl alt") << (Qt::ControlModifier | Qt::AltModifier) << false << Qt::Key_Escape;
     // Whichever part of the box the key reaches, it closes the box.
-    QTest::newRow("shift at a label") << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("shift at a label") << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << Qt::Key_Escape;
 }
 
 void TestAboutBox::escapeCloses() {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, atChild);
+    QFETCH(Qt::Key, key);
     auto owner = MakeOwner();
     TKivAboutBox::ShowAboutBox(owner.get());
     TKivAboutBox* box = BoxesOf(*owner).value(0);
     QVERIFY(box && box->isVisible());
-    QTest::keyClick(atChild ? static_cast<QWidget*>(box->LinkYorn) : box, Qt::Key_Escape, modifiers);
+    QTest::keyClick(atChild ? static_cast<QWidget*>(box->LinkYorn) : box, key, modifiers);
     QVERIFY(box->isHidden());
     QCOMPARE(BoxesOf(*owner).size(), 1);
 }
@@ -216,7 +237,7 @@ void TestAboutBox::otherKeysLeaveItOpen() {
     auto owner = MakeOwner();
     TKivAboutBox::ShowAboutBox(owner.get());
     TKivAboutBox* box = BoxesOf(*owner).value(0);
-    for (Qt::Key key : {Qt::Key_F1, Qt::Key_Return, Qt::Key_Space, Qt::Key_Q})
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_Tab, Qt::Key_Q})
         QTest::keyClick(box, key);
     QTest::keyClick(box->Panel2, Qt::Key_F1, Qt::ShiftModifier);
     QVERIFY(box->isVisible());

@@ -196,15 +196,17 @@ class TestKivMain : public QObject {
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("loads");
-        QTest::newRow("cancel") << true << QString() << false;
-        QTest::newRow("missing file") << false << QStringLiteral(KIV_FIXTURES "/app/no-such.csv") << false;
-        QTest::newRow("folder") << false << QStringLiteral(KIV_FIXTURES "/app") << false;
-        QTest::newRow("file") << false << WindowFixture << true;
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("cancel") << true << QString() << false << false;
+        QTest::newRow("missing file") << false << QStringLiteral(KIV_FIXTURES "/app/no-such.csv") << false << true;
+        QTest::newRow("folder") << false << QStringLiteral(KIV_FIXTURES "/app") << false << false;
+        QTest::newRow("file") << false << WindowFixture << true << false;
     }
     void openCommand() {
         QFETCH(bool, cancel);
         QFETCH(QString, path);
         QFETCH(bool, loads);
+        QFETCH(bool, missing);
         TestForm form;
         ShowActive(form);
         form.FilterEdit->setFocus();
@@ -212,10 +214,12 @@ class TestKivMain : public QObject {
         QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton);
         QCOMPARE(form.dialogShown, 1);
         QTRY_VERIFY(!form.Loading());
-        // A missing name does nothing; a folder is named as what it is.
+        // A missing name is said as the command line says it; a folder is named as what it is.
         const bool folder = QFileInfo(path).isDir() && !cancel;
-        QTRY_COMPARE(messages_.size(), folder ? 1 : 0);
+        QTRY_COMPARE(messages_.size(), folder || missing ? 1 : 0);
         if (folder) QCOMPARE(messages_[0], QFileInfo(path).absoluteFilePath() + " ist ein Ordner, keine Datei.");
+        if (missing) QVERIFY2(messages_[0].startsWith(QStringLiteral("Datei %1 nicht gefunden.").arg(path)), qPrintable(messages_[0]));
+        messages_.clear();
         QCOMPARE(form.StatusText(), loads ? path : QString());
         QCOMPARE(form.Cds.RecordCount(), loads ? size_t(12) : size_t(0));
         QCOMPARE(form.RecentFiles(), loads ? QStringList{path} : QStringList{});
@@ -335,16 +339,15 @@ class TestKivMain : public QObject {
         QVERIFY(!form.isVisible());
     }
 
-    void failedSaveKeepsWindowOpen() {
+    void failedSaveStillCloses() {
         TestForm form;
         ShowActive(form);
         form.failSave = true;
         QTest::mouseClick(form.ToolBtnExit, Qt::LeftButton);
         QCOMPARE(form.saves, 1);
         QCOMPARE(messages_, QStringList{"Fehler beim Setzen der Daten für 'Left'"});
-        QVERIFY(form.isVisible());
-        form.failSave = false;
-        QVERIFY(form.close());
+        // Said once; the window closes all the same.
+        QVERIFY(!form.isVisible());
     }
 
     void sidewaysScrollRepaintsEveryVisibleCell() {

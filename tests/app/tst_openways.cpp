@@ -269,7 +269,19 @@ class TestOpenWays : public QObject {
 
     // The open button with the real dialog: it starts in the newest file's folder, and a name
     // typed there opens that file.
+    void openButtonWithTheRealDialog_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("opened"); // empty: "nicht gefunden"
+        QTest::newRow("a name") << "c.csv" << "c.csv";
+        QTest::newRow("exists as typed, beside its .csv") << "PROTOKOLL" << "PROTOKOLL";
+        QTest::newRow("only with .csv") << "d" << "d.csv";
+        QTest::newRow("missing") << "nowhere" << "";
+    }
     void openButtonWithTheRealDialog() {
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        for (const char* name : {"newer/PROTOKOLL", "newer/PROTOKOLL.csv", "newer/d.csv"})
+            QVERIFY(!Copy(*dir_, name).isEmpty());
         const QString older = Copy(*dir_, "older/a.csv");
         const QString newer = Copy(*dir_, "newer/b.csv");
         QVERIFY(!Copy(*dir_, "newer/c.csv").isEmpty());
@@ -278,7 +290,7 @@ class TestOpenWays : public QObject {
         form.OpenFile(newer);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QString startFolder;
+        QString startFolder, startName;
         std::function<void()> answer = [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible()) {
@@ -287,14 +299,25 @@ class TestOpenWays : public QObject {
             }
             startFolder = QDir(dialog->directory()).canonicalPath();
             QLineEdit* box = OpenDialogShowing::NameBox(*dialog);
-            box->setText(QStringLiteral("c.csv"));
+            startName = box->selectedText();
+            box->selectAll();
+            QTest::keyClicks(box, typed);
             QTest::keyClick(box, Qt::Key_Return);
         };
         // Answered from inside the dialog's own event loop, as a user would.
         QTimer::singleShot(0, &form, answer);
         QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton, {}, QPoint(25, 25));
         QCOMPARE(startFolder, QDir(dir_->filePath("newer")).canonicalPath());
-        QCOMPARE(form.StatusText(), QDir(dir_->filePath("newer")).filePath("c.csv"));
+        const QString folder = QDir(dir_->filePath("newer")).canonicalPath();
+        if (opened.isEmpty()) {
+            QCOMPARE(messages_, QStringList{QStringLiteral("Datei %1/%2 nicht gefunden.").arg(folder, typed)});
+            messages_.clear();
+            QCOMPARE(form.StatusText(), newer);
+        } else {
+            QCOMPARE(QFileInfo(form.StatusText()).canonicalFilePath(),
+                     QFileInfo(folder + QLatin1Char('/') + opened).canonicalFilePath());
+            QCOMPARE(form.Cds.RecordCount(), size_t(12));
+        }
         QVERIFY(!form.OpenDlg->isVisible());
         QVERIFY(!QApplication::activePopupWidget());
     }

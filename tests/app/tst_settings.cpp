@@ -256,7 +256,7 @@ void TestSettings::leftStoredAsText_data() {
     QTest::addColumn<QByteArray>("left");
     QTest::addColumn<int>("x");
     QTest::newRow("number") << QByteArray("120") << 120;
-    QTest::newRow("quoted") << QByteArray("\"-30\"") << -30;
+    QTest::newRow("quoted") << QByteArray("\"-30\"") << 0; // then moved wholly onto the screen
     QTest::newRow("hexadecimal") << QByteArray("$7F") << 127;
     QTest::newRow("no number") << QByteArray("abc") << 5;
     QTest::newRow("past 32 bits") << QByteArray("4294967296") << 5;
@@ -283,21 +283,22 @@ void TestSettings::wrongKind_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QStringList>("recent");
-    const QRect design(QPoint(0, 0), DesignSize);
+    const QStringList all{"/a", "/b", "/d", "/e"};
     // The store holds Left 11, Top 22, Width 333, Height 444 and the files a, b, d, e as "0", "1", "3", "4".
     QTest::newRow("State a point") << "Window/State" << QByteArray("@Point(1 2)")
-                                   << "Ungültiger Datentyp für 'State'" << design << QStringList();
+                                   << "Ungültiger Datentyp für 'State'" << QRect(11, 22, 333, 444) << all;
+    QTest::newRow("State bytes") << "Window/State" << QByteArray("@ByteArray(2)")
+                                 << "Ungültiger Datentyp für 'State'" << QRect(11, 22, 333, 444) << all;
     QTest::newRow("Top 64 bits") << "Window/Top" << QByteArray(R"(@Variant(\0\0\0\x81\0\0\0\0\0\0\0\a))")
-                                 << "Fehler beim Holen der Daten für 'Top'"
-                                 << QRect(QPoint(11, 0), DesignSize) << QStringList();
+                                 << "Fehler beim Holen der Daten für 'Top'" << QRect(11, 0, 333, 444) << all;
     QTest::newRow("Width a list") << "Window/Width" << QByteArray("1, 2") << "Ungültiger Datentyp für 'Width'"
-                                  << QRect(QPoint(11, 22), DesignSize) << QStringList();
+                                  << QRect(11, 22, DesignSize.width(), 444) << all;
     QTest::newRow("Height bytes") << "Window/Height" << QByteArray("@ByteArray(1)")
                                   << "Ungültiger Datentyp für 'Height'"
-                                  << QRect(11, 22, 333, DesignSize.height()) << QStringList();
+                                  << QRect(11, 22, 333, DesignSize.height()) << all;
     QTest::newRow("file 1 a rectangle")
         << "RecentFiles/1" << QByteArray("@Rect(1 2 3 4)") << "Ungültiger Datentyp für '1'"
-        << QRect(11, 22, 333, 444) << QStringList{"/d", "/e"};
+        << QRect(11, 22, 333, 444) << QStringList{"/a", "/d", "/e"};
     QTest::newRow("file 0 an integer")
         << "RecentFiles/0" << QByteArray(R"(@Variant(\0\0\0\x2\0\0\0\x5))") << "Ungültiger Datentyp für '0'"
         << QRect(11, 22, 333, 444) << QStringList{"/b", "/d", "/e"};
@@ -319,9 +320,14 @@ void TestSettings::wrongKind() {
     auto window = NewWindow();
     QStringList list;
     QCOMPARE(Message([&] { kiv::LoadSettings(*window, list, true); }), message);
-    // What was read before the bad value stays applied; everything after keeps its default.
+    // The bad value keeps its default; every other value applies.
     QCOMPARE(window->geometry(), geometry);
     QCOMPARE(list, recent);
+    // Saving loses nothing of what was read.
+    QCOMPARE(Message([&] { kiv::SaveSettings(*window, list, true); }), QString());
+    QStringList again;
+    QCOMPARE(Message([&] { kiv::LoadSettings(*window, again, true); }), QString());
+    QCOMPARE(again, recent);
 }
 
 void TestSettings::storeCannotBeWritten() {
@@ -409,13 +415,17 @@ void TestSettings::twoViewersClosingOneAfterTheOther() {
 
     kiv::SaveSettings(*first, firstFiles, true);
     kiv::SaveSettings(*second, secondFiles, true);
-    // The last to close wins, value by value, for what it writes itself; the rest is the first's.
+    // The last to close wins, value by value, for what it writes itself; the rest is the first's,
+    // and the recent files are merged: the last one's first, then the other's.
     QCOMPARE(StoreLine("Window", "State"), QByteArray("State=2"));
     QCOMPARE(StoreLine("Window", "Left"), QByteArray("Left=10"));
     QCOMPARE(StoreLine("Window", "Width"), QByteArray("Width=600"));
     QCOMPARE(StoreLine("RecentFiles", "0"), QByteArray("0=/two/1.csv"));
-    QCOMPARE(StoreLine("RecentFiles", "1"), QByteArray("1=/one/3.csv"));
-    QCOMPARE(StoreLine("RecentFiles", "3"), QByteArray("3=/one/1.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "1"), QByteArray("1=/one/4.csv"));
+    QCOMPARE(StoreLine("RecentFiles", "4"), QByteArray("4=/one/1.csv"));
+    QStringList merged;
+    kiv::LoadSettings(*first, merged, true);
+    QCOMPARE(merged, (QStringList{"/two/1.csv", "/one/4.csv", "/one/3.csv", "/one/2.csv", "/one/1.csv"}));
 }
 
 void TestSettings::positionNotPlaceable() {
@@ -440,8 +450,15 @@ void TestSettings::visiblePlacement_data() {
     // Two screens side by side, the primary on the right; a frame of 10 x 30.
     QTest::newRow("on the primary") << QRect(1700, 50, 600, 400) << true << QRect(1700, 50, 600, 400);
     QTest::newRow("on the other one") << QRect(100, 100, 600, 400) << true << QRect(100, 100, 600, 400);
-    QTest::newRow("across both") << QRect(1400, 100, 600, 400) << true << QRect(1400, 100, 600, 400);
-    QTest::newRow("a corner on one") << QRect(-590, -390, 600, 400) << true << QRect(-590, -390, 600, 400);
+    QTest::newRow("across both: onto the one holding most")
+        << QRect(1400, 100, 600, 400) << true << QRect(1600, 100, 600, 400);
+    QTest::newRow("a corner on one: moved onto it") << QRect(-590, -390, 600, 400) << true << QRect(0, 0, 600, 400);
+    QTest::newRow("partly below the smaller screen")
+        << QRect(2000, 800, 600, 400) << true << QRect(2000, 594, 600, 400);
+    QTest::newRow("too big for its screen: moved, then shrunk")
+        << QRect(100, 100, 1700, 1200) << true << QRect(0, 0, 1590, 970);
+    QTest::newRow("absurd size") << QRect(10, 10, 16777215, 16777215) << true << QRect(0, 0, 1590, 970);
+    QTest::newRow("absurd position") << QRect(1 << 30, -(1 << 30), 600, 400) << true << QRect(1935, 297, 600, 400);
     QTest::newRow("right of both") << QRect(3000, 100, 600, 400) << true << QRect(1935, 297, 600, 400);
     QTest::newRow("above both") << QRect(100, -900, 600, 400) << true << QRect(1935, 297, 600, 400);
     QTest::newRow("too big, off both") << QRect(5000, 0, 3000, 2000) << true << QRect(1600, 0, 1270, 994);

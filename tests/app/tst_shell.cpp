@@ -76,7 +76,7 @@ class TestShell : public QObject {
         QVERIFY(messages_.isEmpty());
     }
 
-    void storeThatCannotBeWrittenKeepsTheWindowOpen() {
+    void storeThatCannotBeWrittenStillCloses() {
         QFile blocker(dir_->filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -85,11 +85,11 @@ class TestShell : public QObject {
         ShowActive(form);
         form.OpenFile(WindowFixture);
         QTRY_VERIFY(!form.Loading());
-        QVERIFY(!form.close());
-        QCOMPARE(messages_, QStringList{"Erzeugung von Schlüssel RecentFiles misslungen"});
-        QVERIFY(form.isVisible());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
         QVERIFY(form.close());
+        QCOMPARE(messages_, QStringList{"Erzeugung von Schlüssel RecentFiles misslungen"});
+        QVERIFY(!form.isVisible());
+        messages_.clear();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
     }
 };
 

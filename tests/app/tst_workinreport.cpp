@@ -1,16 +1,21 @@
 // Working in a report by keyboard, through the real window: find, go to, the row counts, the
 // window's keys and the tool buttons' reach.
+#include "FilterTypeList.h"
 #include "FindBar.h"
 #include "GoToLine.h"
 #include "KivApplication.h"
 #include "KivMain.h"
+#include "LoadStatus.h"
 #include "RowCountPanel.h"
 #include "StyleManager.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,6 +206,62 @@ class TestWorkInReport : public QObject {
         QCOMPARE(QApplication::focusWidget(), form.DBGrid);
     }
 
+    void lineNumberAsTyped_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("line"); // 0: refused
+        QTest::newRow("a number") << "2500" << qint64(2500);
+        QTest::newRow("blanks around") << " 7 " << qint64(7);
+        QTest::newRow("far beyond") << "99999" << qint64(99999);
+        QTest::newRow("beyond 32 bits") << "99999999999" << qint64(99999999999);
+        QTest::newRow("letters around digits") << "abc-12x" << qint64(0);
+        QTest::newRow("negative") << "-12" << qint64(0);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+        QTest::newRow("separators") << "2,500" << qint64(0);
+        QTest::newRow("too long for any line") << QString(30, QLatin1Char('9')) << qint64(0);
+    }
+    void lineNumberAsTyped() {
+        QFETCH(QString, text);
+        QFETCH(qint64, line);
+        QCOMPARE(GoToLineCommand::ParseLineNumber(text).value_or(0), line);
+    }
+
+    // A line past the end goes to the last and says so in the status bar.
+    void goToPastTheEnd() {
+        TestForm form;
+        Show(form);
+        form.GoToLine->askLineNumber = [](QWidget*, int, int) { return std::optional<qint64>(2500); };
+        PressKeys(QStringLiteral("Ctrl+G"));
+        QCOMPARE(Cell(form), QPoint(0, 6));
+        QCOMPARE(form.LoadIndicator->Note(), QStringLiteral("Line 2,500 is past the end; the report has 7 lines"));
+        form.GoToLine->GoTo(3);
+        QCOMPARE(Cell(form), QPoint(0, 2));
+    }
+
+    // The real dialog: what is not a line number keeps it open with a note; a number goes.
+    void goToDialogRefusesText() {
+        TestForm form;
+        Show(form);
+        bool refused = false;
+        QTimer::singleShot(0, &form, [&] {
+            auto* dialog = form.findChild<QDialog*>(QStringLiteral("GoToLineDialog"));
+            QVERIFY(dialog);
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("LineNumber"));
+            auto* note = dialog->findChild<QLabel*>(QStringLiteral("GoToNote"));
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("abc-12x"));
+            QTest::keyClick(box, Qt::Key_Return);
+            refused = dialog->isVisible() && !note->text().isEmpty();
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("5"));
+            QVERIFY(note->text().isEmpty());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        PressKeys(QStringLiteral("Ctrl+G"));
+        QVERIFY(refused);
+        QCOMPARE(Cell(form), QPoint(0, 4));
+    }
+
     void counts_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("text");
@@ -208,8 +269,10 @@ class TestWorkInReport : public QObject {
                                    << "7 rows";
         QTest::newRow("a filter") << "CIR"
                                   << "2 of 7 rows";
-        QTest::newRow("a filter matching nothing") << "tol"
+        QTest::newRow("a filter matching nothing") << "xyz!!"
                                                    << "0 of 7 rows";
+        QTest::newRow("a type in the wrong case") << "cir"
+                                                  << "0 of 7 rows; CIR has 2";
     }
     void counts() {
         QFETCH(QString, filter);
@@ -220,6 +283,31 @@ class TestWorkInReport : public QObject {
         QCOMPARE(form.RowCounts->text(), text);
         form.CloseFile();
         QCOMPARE(form.RowCounts->text(), QString());
+    }
+
+    // The filter box's list: the types present with their counts; choosing one applies it, typing
+    // still works as before.
+    void typeList() {
+        TestForm form;
+        Show(form);
+        form.TypeList->List()->aboutToShow();
+        QStringList entries;
+        for (const QAction* action : form.TypeList->List()->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"PT\t3", "CIR\t2", "PLN\t1", "VER\t1"}));
+        form.TypeList->List()->actions().at(1)->trigger();
+        QCOMPARE(form.FilterEdit->text(), QStringLiteral("CIR"));
+        QCOMPARE(form.RowCounts->text(), QStringLiteral("2 of 7 rows"));
+        // From the box by keyboard: Alt+Down opens the list.
+        form.FilterEdit->setFocus();
+        QTimer::singleShot(0, &form, [&] {
+            QTRY_VERIFY(form.TypeList->List()->isVisible());
+            QTest::keyClick(form.TypeList->List(), Qt::Key_Down);
+            QTest::keyClick(form.TypeList->List(), Qt::Key_Return);
+        });
+        QTest::keyClick(form.FilterEdit, Qt::Key_Down, Qt::AltModifier);
+        QTRY_COMPARE(form.FilterEdit->text(), QStringLiteral("PT"));
+        QCOMPARE(form.RowCounts->text(), QStringLiteral("3 of 7 rows"));
     }
 
     void countText_data() {
