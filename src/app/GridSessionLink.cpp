@@ -80,7 +80,8 @@ void GridSessionLink::SessionSelectionChanged() {
         cells.select(model_.index(int(first), 0), model_.index(int(last), lastColumn));
     };
     for (const kiv::RowSelection::Range& range : session_.Selection().Ranges()) {
-        if (range.first >= table.TotalRowCount()) break;
+        // A filter that shows no row leaves nothing to select (and nothing to look up).
+        if (range.first >= table.TotalRowCount() || table.RecordCount() == 0) break;
         if (!table.Filtered()) {
             addRecords(range.first, std::min(range.end, table.TotalRowCount()) - 1);
             continue;

@@ -5,6 +5,7 @@
 #include "KivMain.h"
 #include "LoadStatus.h"
 #include "StyleManager.h"
+#include "TableSearch.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -101,13 +102,14 @@ class TestKeepingPlace : public QObject {
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.Watcher->Watch({});
+        form.Session().Watch().Watch({});
         form.OpenFile(report);
         form.DBGrid->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), form.DBGrid);
         if (!filter.isEmpty()) TypeFilter(form, filter);
-        QVERIFY(form.Cds.Locate(rowNo));
-        const QModelIndex start = form.CdsModel->index(int(form.Cds.RecNo()), column);
+        const size_t record = kiv::RecordForLine(form.Cds, rowNo);
+        QCOMPARE(form.Cds.Record(record).RowNo(), rowNo);
+        const QModelIndex start = form.CdsModel->index(int(record), column);
         form.DBGrid->setCurrentIndex(start);
         form.DBGrid->scrollTo(start, QAbstractItemView::PositionAtCenter);
         form.DBGrid->SetLeftCol(3);

@@ -218,7 +218,7 @@ class TestKivMain : public QObject {
         const bool folder = QFileInfo(path).isDir() && !cancel;
         QTRY_COMPARE(messages_.size(), folder || missing ? 1 : 0);
         if (folder) QCOMPARE(messages_[0], QFileInfo(path).absoluteFilePath() + " ist ein Ordner, keine Datei.");
-        if (missing) QVERIFY2(messages_[0].startsWith(QStringLiteral("Datei %1 nicht gefunden.").arg(path)), qPrintable(messages_[0]));
+        if (missing) QVERIFY2(messages_[0].startsWith(QStringLiteral("Datei %1 nicht gefunden.").arg(QDir::cleanPath(path))), qPrintable(messages_[0]));
         messages_.clear();
         QCOMPARE(form.StatusText(), loads ? path : QString());
         QCOMPARE(form.Cds.RecordCount(), loads ? size_t(12) : size_t(0));

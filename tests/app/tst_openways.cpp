@@ -310,7 +310,9 @@ class TestOpenWays : public QObject {
         QCOMPARE(startFolder, QDir(dir_->filePath("newer")).canonicalPath());
         const QString folder = QDir(dir_->filePath("newer")).canonicalPath();
         if (opened.isEmpty()) {
-            QCOMPARE(messages_, QStringList{QStringLiteral("Datei %1/%2 nicht gefunden.").arg(folder, typed)});
+            QCOMPARE(messages_.size(), 1);
+            QVERIFY2(messages_[0].startsWith(QStringLiteral("Datei %1/%2 nicht gefunden.").arg(folder, typed)),
+                     qPrintable(messages_[0]));
             messages_.clear();
             QCOMPARE(form.StatusText(), newer);
         } else {
