@@ -142,22 +142,19 @@ void CompareWithCli(int runs) {
         painted.Run();
         filter.push_back(t.nsecsElapsed() / 1e6);
     }
-    // Where the filter's time goes: the table, the view's reset (model and headers), the cursor,
-    // one synchronous repaint of the visible cells.
-    std::vector<double> table, reset, cursor, paint;
+    // Where the filter's time goes: the session's filter (the table, the view's reset and the kept
+    // place, in one step since the session owns the rows), the cursor, one synchronous repaint.
+    std::vector<double> table, cursor, paint;
     for (int i = 0; i < 2 * runs; ++i) {
         QElapsedTimer t;
         t.start();
-        form.CdsModel->DisableControls();
-        form.Cds.SetFilter(i % 2 ? "" : "CIR");
-        const double a = t.nsecsElapsed() / 1e6;
-        form.CdsModel->EnableControls();
+        form.Session().SetFilter(i % 2 ? "" : "CIR");
         const double b = t.nsecsElapsed() / 1e6;
         form.DBGrid->setCurrentIndex(form.CdsModel->index(0, 0));
         const double c = t.nsecsElapsed() / 1e6;
         form.DBGrid->viewport()->repaint();
         const double d = t.nsecsElapsed() / 1e6;
-        table.push_back(a), reset.push_back(b - a), cursor.push_back(c - b), paint.push_back(d - c);
+        table.push_back(b), cursor.push_back(c - b), paint.push_back(d - c);
         QCoreApplication::processEvents();
     }
     const double c = Median(cli), o = Median(open), f = Median(filter);
@@ -166,8 +163,8 @@ void CompareWithCli(int runs) {
         "goal <= 1.3x); filter Enter to repainted grid %.1f ms (goal <= 30 ms)\n",
         runs, c, o, o / c, f);
     std::printf(
-        "  filter's parts (median): table %.1f ms, view reset %.1f ms, cursor %.1f ms, repaint %.1f ms\n",
-        Median(table), Median(reset), Median(cursor), Median(paint));
+        "  filter's parts (median): table and view reset %.1f ms, cursor %.1f ms, repaint %.1f ms\n",
+        Median(table), Median(cursor), Median(paint));
 }
 
 } // namespace

@@ -258,8 +258,8 @@ class TestOpenWays : public QObject {
             const OpenDialogShowing showing(dialog, window, {});
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            box->completer()->complete();
-            QVERIFY(popup->isVisible());
+            // The dialog's file model fills in the background: ask again until it has names to offer.
+            QTRY_VERIFY((box->completer()->complete(), popup->isVisible()));
             dialog.hide();
         }
         QVERIFY(!popup->isVisible());
