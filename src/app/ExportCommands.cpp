@@ -137,8 +137,17 @@ kiv::ExportRows ExportCommands::RowsOf(ExportChoice::Scope scope) const {
     return kiv::ExportRows::Of(std::move(rows));
 }
 
-kiv::ExportColumns ExportCommands::ColumnsOf(bool) const {
-    return kiv::ExportColumns::All();
+// The grid's columns: "shown" leaves out the hidden ones (ROWNO always leads); the frozen ones
+// repeat at every page's left either way.
+kiv::ExportColumns ExportCommands::ColumnsOf(bool allColumns) const {
+    const TyornDBGrid& grid = *window_.DBGrid;
+    kiv::ExportColumns columns;
+    for (int field : kiv::ExportColumns::All().fields) {
+        if (!allColumns && field != kiv::MeasurementTable::RowNoField && grid.isColumnHidden(field)) continue;
+        if (field < grid.FrozenColumns()) ++columns.frozen;
+        columns.fields.push_back(field);
+    }
+    return columns;
 }
 
 void ExportCommands::ExportInteractively() {

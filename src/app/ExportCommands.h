@@ -47,7 +47,8 @@ class ExportCommands : public QObject {
 
     // The rows a scope takes: the grid's selected rows as table rows, the shown rows, or all.
     kiv::ExportRows RowsOf(ExportChoice::Scope scope) const;
-    // The grid's columns, in grid order, and how many are frozen (every column today, none frozen).
+    // The grid's columns in grid order (without the hidden ones unless all are asked for) and how
+    // many of them are frozen.
     kiv::ExportColumns ColumnsOf(bool allColumns) const;
 
   signals:

@@ -6,6 +6,7 @@
 #include "PrintPreview.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -57,6 +58,8 @@ class TestExport : public QObject {
     void cleanup() { QCOMPARE(static_cast<LastResortWatch*>(qApp)->failuresAtNotify, 0); }
     void commandsAreReachable();
     void selectedRows();
+    void columnsAsTheGridShowsThem_data();
+    void columnsAsTheGridShowsThem();
     void refusedTargetReportsAndKeepsTheReport();
     void aLoadDuringAnExportWaitsForIt();
     void previewOfALargeReport();
@@ -94,6 +97,32 @@ void TestExport::selectedRows() {
     QVERIFY2(lines[2].startsWith("3,OPER,Müller"), lines[2].constData());
     QVERIFY2(lines[3].startsWith("7,"), lines[3].constData());
     QVERIFY(window.errors.isEmpty());
+}
+
+// "Shown columns" are the grid's: a hidden column stays out (ROWNO always leads); "all" takes every
+// column. The frozen count is the grid's frozen columns that are exported.
+void TestExport::columnsAsTheGridShowsThem_data() {
+    QTest::addColumn<bool>("allColumns");
+    QTest::addColumn<int>("frozen");
+    QTest::addColumn<int>("expectedFrozen");
+    QTest::newRow("shown, none frozen") << false << 0 << 0;
+    QTest::newRow("shown, a hidden one among the frozen") << false << 4 << 3;
+    QTest::newRow("all columns") << true << 4 << 4;
+}
+void TestExport::columnsAsTheGridShowsThem() {
+    QFETCH(bool, allColumns);
+    QFETCH(int, frozen);
+    QFETCH(int, expectedFrozen);
+    Window window;
+    TyornDBGrid& grid = *window.form.DBGrid;
+    grid.setColumnHidden(kiv::MeasurementTable::FeatNameField, true);
+    grid.SetFrozenColumns(frozen);
+    const kiv::ExportColumns columns = window.Exports().ColumnsOf(allColumns);
+    QCOMPARE(columns.fields.front(), kiv::MeasurementTable::RowNoField);
+    QCOMPARE(std::count(columns.fields.begin(), columns.fields.end(), kiv::MeasurementTable::FeatNameField),
+             allColumns ? 1 : 0);
+    QCOMPARE(columns.fields.size(), size_t(allColumns ? 28 : 27));
+    QCOMPARE(columns.frozen, expectedFrozen);
 }
 
 void TestExport::refusedTargetReportsAndKeepsTheReport() {
