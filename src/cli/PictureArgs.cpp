@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <iostream>
 
 namespace kiv::cli {
 namespace {
@@ -36,6 +37,60 @@ void AppendFixed(std::string& out, double value) {
     char text[400];
     const auto done = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
     out.append(text, done.ptr);
+}
+
+std::string PictureArgs::Own(std::string_view option, std::string_view byDefault) const {
+    const auto given = own.find(option);
+    return std::string(given == own.end() ? byDefault : std::string_view(given->second));
+}
+
+std::optional<int> ReadPictureArgs(const Args& args, const PictureVerb& verb,
+                                   std::initializer_list<std::string_view> ownOptions, PictureArgs& read) {
+    const auto usageError = [&](const std::string& why) {
+        std::cerr << "kivviewer-cli " << verb.name << ": " << why << '\n' << verb.usage;
+        return ExitUsage;
+    };
+    bool havePath = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool own = std::find(ownOptions.begin(), ownOptions.end(), arg) != ownOptions.end();
+        if (arg == "--points") {
+            read.points = true;
+        } else if (own || arg == "--filter" || arg == "--size" || arg == "--out") {
+            if (i + 1 >= args.size()) return usageError(arg + " needs a value");
+            const std::string& value = args[++i];
+            if (own)
+                read.own[arg] = value;
+            else if (arg == "--filter")
+                read.filter = value;
+            else if (arg == "--size")
+                read.size = value;
+            else
+                read.out = value;
+        } else if (!havePath && (arg.empty() || arg[0] != '-' || arg == "-")) {
+            read.path = arg;
+            havePath = true;
+        } else {
+            return usageError("unknown argument '" + arg + "'");
+        }
+    }
+    if (!havePath) return usageError("no FILE");
+    if (read.points == bool(read.out)) return usageError("give either --out PICTURE or --points");
+    return std::nullopt;
+}
+
+std::optional<int> CheckPicture(const PictureArgs& read, PictureSize& size) {
+    const std::optional<PictureSize> parsed = ParsePictureSize(read.size);
+    if (!parsed) return RefusePicture("Ungültige Bildgröße " + read.size + " (BREITExHÖHE, je 1 bis 16384).");
+    if (read.out && !IsPictureName(*read.out))
+        return RefusePicture("Bild " + *read.out + " kann nicht geschrieben werden: nur .png, .svg oder .pdf.");
+    size = *parsed;
+    return std::nullopt;
+}
+
+int RefusePicture(const std::string& message) {
+    std::cerr << message << '\n';
+    return ExitUsage;
 }
 
 } // namespace kiv::cli

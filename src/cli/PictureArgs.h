@@ -1,6 +1,10 @@
 #pragma once
 
 // What the verbs that draw a picture (plot, view) read from their arguments and write alike.
+#include "Verbs.h"
+
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +18,32 @@ struct PictureSize {
 std::optional<PictureSize> ParsePictureSize(std::string_view text);
 // A name ending in .png, .svg or .pdf, in any case.
 bool IsPictureName(const std::string& path);
+// What a picture verb was asked: FILE, --filter, --size, --out or --points, and the verb's own
+// options that take a value.
+struct PictureArgs {
+    std::string path;
+    std::optional<std::string> out, filter;
+    std::string size = "1200x800";
+    bool points = false;
+    std::map<std::string, std::string, std::less<>> own;
+    // The value of one of the verb's own options, or its default when it was not given.
+    std::string Own(std::string_view option, std::string_view byDefault) const;
+};
+// The verb's name and usage text, for its usage errors.
+struct PictureVerb {
+    const char* name;
+    const char* usage;
+};
+// Reads the arguments into `read`; a usage error is written to stderr with the verb's usage and
+// its exit code returned.
+std::optional<int> ReadPictureArgs(const Args& args, const PictureVerb& verb,
+                                   std::initializer_list<std::string_view> ownOptions, PictureArgs& read);
+// The picture's size and, with --out, its name; a refusal is written to stderr in German and its
+// exit code returned.
+std::optional<int> CheckPicture(const PictureArgs& read, PictureSize& size);
+// A German refusal on stderr; the exit code for it.
+int RefusePicture(const std::string& message);
+
 // A position with one decimal, "." as the decimal point on every system.
 void AppendFixed(std::string& out, double value);
 

@@ -18,66 +18,29 @@ constexpr const char* PlotUsage =
     "usage: kivviewer-cli plot FILE --x COL --y COL[,COL...] [--filter TEXT] [--size WxH]\n"
     "                    (--out PICTURE | --points)\n";
 
-int UsageError(const std::string& why) {
-    std::cerr << "kivviewer-cli plot: " << why << '\n' << PlotUsage;
-    return ExitUsage;
-}
-
-int Refuse(const std::string& message) {
-    std::cerr << message << '\n';
-    return ExitUsage;
-}
 
 } // namespace
 
 int RunPlot(const Args& args, const PlotPictureWriter& writer) {
-    std::optional<std::string> path, out, filter;
-    std::string xTitle = "ROWNO", yTitles = "Z", size = "1200x800";
-    bool points = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--points") {
-            points = true;
-            continue;
-        }
-        if (arg == "--x" || arg == "--y" || arg == "--filter" || arg == "--size" || arg == "--out") {
-            if (i + 1 >= args.size()) return UsageError(arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--x")
-                xTitle = value;
-            else if (arg == "--y")
-                yTitles = value;
-            else if (arg == "--filter")
-                filter = value;
-            else if (arg == "--size")
-                size = value;
-            else
-                out = value;
-        } else if (!path && (arg.empty() || arg[0] != '-' || arg == "-")) {
-            path = arg;
-        } else {
-            return UsageError("unknown argument '" + arg + "'");
-        }
-    }
-    if (!path) return UsageError("no FILE");
-    if (points == bool(out)) return UsageError("give either --out PICTURE or --points");
+    PictureArgs read;
+    if (auto failed = ReadPictureArgs(args, {"plot", PlotUsage}, {"--x", "--y"}, read)) return *failed;
+    const std::string xTitle = read.Own("--x", "ROWNO"), yTitles = read.Own("--y", "Z");
 
     const std::optional<int> xField = PlotColumnByTitle(xTitle);
-    if (!xField) return Refuse("Spalte " + xTitle + " nicht gefunden.");
+    if (!xField) return RefusePicture("Spalte " + xTitle + " nicht gefunden.");
     std::vector<int> yFields;
     for (size_t start = 0;;) {
         const size_t comma = yTitles.find(',', start);
         const std::string title = yTitles.substr(start, comma == std::string::npos ? comma : comma - start);
         const std::optional<int> field = PlotColumnByTitle(title);
-        if (!field) return Refuse("Spalte " + title + " nicht gefunden.");
+        if (!field) return RefusePicture("Spalte " + title + " nicht gefunden.");
         yFields.push_back(*field);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    const std::optional<PictureSize> picture = ParsePictureSize(size);
-    if (!picture) return Refuse("Ungültige Bildgröße " + size + " (BREITExHÖHE, je 1 bis 16384).");
-    if (out && !IsPictureName(*out))
-        return Refuse("Bild " + *out + " kann nicht geschrieben werden: nur .png, .svg oder .pdf.");
+    PictureSize picture;
+    if (auto refused = CheckPicture(read, picture)) return *refused;
+    const std::optional<std::string>& out = read.out;
     if (out && !writer.write) {
         if (writer.handOver) return writer.handOver(args);
         std::cerr << "kivviewer-cli plot: this build draws no pictures (built without Qt); --points works\n";
@@ -85,16 +48,16 @@ int RunPlot(const Args& args, const PlotPictureWriter& writer) {
     }
 
     MeasurementTable table;
-    if (filter) table.SetFilter(*filter);
-    if (auto failed = LoadTable(table, *path)) return *failed;
+    if (read.filter) table.SetFilter(*read.filter);
+    if (auto failed = LoadTable(table, read.path)) return *failed;
     PlotPoints plotted(*xField, yFields);
     plotted.AddAllShownRows(table);
     Plot plot(std::move(plotted));
-    plot.Resize(picture->width, picture->height);
+    plot.Resize(picture.width, picture.height);
     plot.FitAll();
 
     if (out) {
-        if (!writer.write(plot, *out)) return Refuse("Bild " + *out + " kann nicht geschrieben werden.");
+        if (!writer.write(plot, *out)) return RefusePicture("Bild " + *out + " kann nicht geschrieben werden.");
         return ExitOk;
     }
     const PlotPoints& all = plot.Points();

@@ -17,51 +17,17 @@ constexpr const char* ViewUsage =
     "usage: kivviewer-cli view FILE [--projection top|front|side|iso] [--filter TEXT] [--size WxH]\n"
     "                    (--out PICTURE | --points)\n";
 
-int UsageError(const std::string& why) {
-    std::cerr << "kivviewer-cli view: " << why << '\n' << ViewUsage;
-    return ExitUsage;
-}
-
-int Refuse(const std::string& message) {
-    std::cerr << message << '\n';
-    return ExitUsage;
-}
-
 } // namespace
 
 int RunView(const Args& args, const PartPictureWriter& writer) {
-    std::optional<std::string> path, out, filter;
-    std::string projection = "iso", size = "1200x800";
-    bool points = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--points") {
-            points = true;
-        } else if (arg == "--projection" || arg == "--filter" || arg == "--size" || arg == "--out") {
-            if (i + 1 >= args.size()) return UsageError(arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--projection")
-                projection = value;
-            else if (arg == "--filter")
-                filter = value;
-            else if (arg == "--size")
-                size = value;
-            else
-                out = value;
-        } else if (!path && (arg.empty() || arg[0] != '-' || arg == "-")) {
-            path = arg;
-        } else {
-            return UsageError("unknown argument '" + arg + "'");
-        }
-    }
-    if (!path) return UsageError("no FILE");
-    if (points == bool(out)) return UsageError("give either --out PICTURE or --points");
+    PictureArgs read;
+    if (auto failed = ReadPictureArgs(args, {"view", ViewUsage}, {"--projection"}, read)) return *failed;
+    const std::string projection = read.Own("--projection", "iso");
     const std::optional<PartViewKind> kind = PartViewByName(projection);
-    if (!kind) return Refuse("Ansicht " + projection + " unbekannt (top, front, side oder iso).");
-    const std::optional<PictureSize> picture = ParsePictureSize(size);
-    if (!picture) return Refuse("Ungültige Bildgröße " + size + " (BREITExHÖHE, je 1 bis 16384).");
-    if (out && !IsPictureName(*out))
-        return Refuse("Bild " + *out + " kann nicht geschrieben werden: nur .png, .svg oder .pdf.");
+    if (!kind) return RefusePicture("Ansicht " + projection + " unbekannt (top, front, side oder iso).");
+    PictureSize picture;
+    if (auto refused = CheckPicture(read, picture)) return *refused;
+    const std::optional<std::string>& out = read.out;
     if (out && !writer.write) {
         if (writer.handOver) return writer.handOver(args);
         std::cerr << "kivviewer-cli view: this build draws no pictures (built without Qt); --points works\n";
@@ -69,20 +35,20 @@ int RunView(const Args& args, const PartPictureWriter& writer) {
     }
 
     MeasurementTable table;
-    if (filter) table.SetFilter(*filter);
-    if (auto failed = LoadTable(table, *path)) return *failed;
+    if (read.filter) table.SetFilter(*read.filter);
+    if (auto failed = LoadTable(table, read.path)) return *failed;
     PartPoints features;
     features.AddAllShownRows(table);
     PartCamera camera;
     camera.SetView(*kind);
-    camera.SetArea(PartFrame::AreaFor(picture->width, picture->height));
+    camera.SetArea(PartFrame::AreaFor(picture.width, picture.height));
     camera.Fit(features, features.Size(), PartFrame::FitMargin);
     PartFrame frame;
-    frame.Build(features, features.Size(), features.Skipped(), camera, picture->width, picture->height);
+    frame.Build(features, features.Size(), features.Skipped(), camera, picture.width, picture.height);
 
     if (out) {
-        if (!writer.write(frame.Draw(features), picture->width, picture->height, *out))
-            return Refuse("Bild " + *out + " kann nicht geschrieben werden.");
+        if (!writer.write(frame.Draw(features), picture.width, picture.height, *out))
+            return RefusePicture("Bild " + *out + " kann nicht geschrieben werden.");
         return ExitOk;
     }
     std::string text;
