@@ -7,9 +7,6 @@
 namespace kiv {
 namespace {
 
-constexpr Color Background = clWhite;
-constexpr Color LabelColor = MakeColor(0x30, 0x30, 0x30);
-constexpr Color SelectionColor = MakeColor(0xFF, 0x8C, 0x00); // as the plot highlights its selection
 constexpr std::array<Color, 3> AxisColors = {MakeColor(0xD6, 0x27, 0x28), MakeColor(0x2C, 0xA0, 0x2C),
                                              MakeColor(0x1F, 0x77, 0xB4)};
 constexpr int MarkerSize = Plot::MarkerSize;
@@ -19,24 +16,6 @@ constexpr int RingSegments = 16;
 // Glyph sizes in pixels at size 1: the format gives no radius or length the view may rely on.
 constexpr double RingRadius = 6, TickLength = 10, PatchHalf = 6, AxisHalf = 10, TipRadius = 2, LineHalf = 12;
 constexpr int TriadLength = 28;
-
-PlotOp TextOp(int x, int y, TextAnchor anchor, std::string text, Color color) {
-    PlotOp op;
-    op.kind = PlotOpKind::Text;
-    op.color = color;
-    op.x = x, op.y = y;
-    op.anchor = anchor;
-    op.text = std::move(text);
-    return op;
-}
-
-PlotOp FillOp(CellRect rect, Color color) {
-    PlotOp op;
-    op.kind = PlotOpKind::Fill;
-    op.rect = rect;
-    op.color = color;
-    return op;
-}
 
 Vec3 Normalised(Vec3 v) {
     const double length = std::sqrt(Dot(v, v));
@@ -173,7 +152,7 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
                                     std::optional<size_t> currentRow) const {
     std::vector<PlotOp> ops;
     const CellRect area = camera_.Area();
-    ops.push_back(FillOp({0, 0, width_, height_}, Background));
+    ops.push_back(FillOp({0, 0, width_, height_}, PlotBackground));
     const size_t count = Count();
     const bool dense = Dense();
 
@@ -207,10 +186,10 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
     selectedDots.markerSize = dense || selected.size() > GlyphBudget ? SelectedMarkerSize : MarkerSize;
     for (size_t i : selected)
         if (selectedDots.markerSize == SelectedMarkerSize)
-            selectedDots.markers.push_back({int(std::floor(ScreenX(i))), int(std::floor(ScreenY(i))), SelectionColor});
+            selectedDots.markers.push_back({int(std::floor(ScreenX(i))), int(std::floor(ScreenY(i))), PlotSelectionColor});
         else
             AddGlyph(ops, selectedDots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 1,
-                     SelectionColor);
+                     PlotSelectionColor);
     if (!selectedDots.markers.empty()) ops.push_back(std::move(selectedDots));
 
     if (currentRow) {
@@ -221,7 +200,7 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
         for (size_t i = points.FirstPointAtOrAfter(*currentRow, count); i < count && points.TableRow(i) == *currentRow; ++i)
             if (InView(i))
                 AddGlyph(ops, currentDots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 2,
-                         SelectionColor);
+                         PlotSelectionColor);
         if (!currentDots.markers.empty()) ops.push_back(std::move(currentDots));
     }
 
@@ -240,12 +219,12 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
                              TextAnchor::Center, std::string(1, "XYZ"[a]), AxisColors[size_t(a)]));
     }
 
-    ops.push_back(TextOp(area.Left + 6, area.Top + 4, TextAnchor::Left, ViewNote(camera_), LabelColor));
+    ops.push_back(TextOp(area.Left + 6, area.Top + 4, TextAnchor::Left, ViewNote(camera_), PlotLabelColor));
     if (skipped_)
         ops.push_back(TextOp(area.Right - 6, area.Top + 4, TextAnchor::Right,
                              GroupedCount(skipped_) + (skipped_ == 1 ? " feature" : " features") +
                                  " without X, Y, Z numbers",
-                             LabelColor));
+                             PlotLabelColor));
 
     // The legend as the plot draws it: a swatch and the count of each element type shown.
     int y = area.Top + 4;
@@ -255,7 +234,7 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
         if (!n) continue;
         ops.push_back(FillOp({left, y + 3, left + 10, y + 13}, TypeGroupColor(group)));
         ops.push_back(TextOp(left + 16, y + 1, TextAnchor::Left, std::string(TypeGroupName(group)) + "  " + GroupedCount(n),
-                             LabelColor));
+                             PlotLabelColor));
         y += Plot::LegendLineHeight;
     }
     return ops;

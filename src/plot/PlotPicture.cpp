@@ -7,12 +7,9 @@
 namespace kiv {
 namespace {
 
-constexpr Color Background = clWhite;
 constexpr Color AxisColor = MakeColor(0x80, 0x80, 0x80);
 constexpr Color GridLineColor = MakeColor(0xE4, 0xE4, 0xE4);
-constexpr Color LabelColor = MakeColor(0x30, 0x30, 0x30);
 constexpr Color HiddenColor = MakeColor(0xB0, 0xB0, 0xB0);
-constexpr Color SelectedColor = MakeColor(0xFF, 0x8C, 0x00);
 constexpr Color CurrentColor = clBlack;
 constexpr int SelectedMarkerSize = 5;
 constexpr int CurrentFrameSize = 9;
@@ -35,6 +32,13 @@ constexpr std::array<Color, TypeGroupCount> GroupColors = {
 // Lines of the Y columns, in turn.
 constexpr std::array<Color, 4> SeriesColors = {MakeColor(0x55, 0x55, 0x55), MakeColor(0x1F, 0x77, 0xB4),
                                                MakeColor(0xD6, 0x27, 0x28), MakeColor(0x2C, 0xA0, 0x2C)};
+
+// Which side of the area a point lies beyond, as bits; 0 inside.
+int Outside(double px, double py, const CellRect& area) {
+    return (px < area.Left) | (px > area.Right) << 1 | (py < area.Top) << 2 | (py > area.Bottom) << 3;
+}
+
+} // namespace
 
 PlotOp FillOp(CellRect rect, Color color) {
     PlotOp op;
@@ -67,13 +71,6 @@ PlotOp TextOp(int x, int y, TextAnchor anchor, std::string text, Color color) {
     op.text = std::move(text);
     return op;
 }
-
-// Which side of the area a point lies beyond, as bits; 0 inside.
-int Outside(double px, double py, const CellRect& area) {
-    return (px < area.Left) | (px > area.Right) << 1 | (py < area.Top) << 2 | (py > area.Bottom) << 3;
-}
-
-} // namespace
 
 Color TypeGroupColor(int group) {
     return GroupColors[size_t(std::clamp(group, 0, TypeGroupCount - 1))];
@@ -234,7 +231,7 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
     std::vector<PlotOp> ops;
     const PlotAxes& axes = Axes();
     const CellRect area = axes.Area();
-    ops.push_back(FillOp({0, 0, width_, height_}, Background));
+    ops.push_back(FillOp({0, 0, width_, height_}, PlotBackground));
 
     const AxisTicks xTicks = NiceTicks(axes.X(), std::max(2, axes.Width() / 90));
     for (double value : xTicks.values) {
@@ -242,7 +239,7 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
         ops.push_back(LineOp(x, area.Top, x, area.Bottom - 1, GridLineColor));
         ops.push_back(LineOp(x, area.Bottom, x, area.Bottom + TickLength, AxisColor));
         ops.push_back(TextOp(x, area.Bottom + TickLength + 2, TextAnchor::Center, TickLabel(value, xTicks.step),
-                             LabelColor));
+                             PlotLabelColor));
     }
     const AxisTicks yTicks = NiceTicks(axes.Y(), std::max(2, axes.Height() / 40));
     for (double value : yTicks.values) {
@@ -250,18 +247,18 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
         ops.push_back(LineOp(area.Left, y, area.Right - 1, y, GridLineColor));
         ops.push_back(LineOp(area.Left - TickLength - 1, y, area.Left - 1, y, AxisColor));
         ops.push_back(TextOp(area.Left - TickLength - 4, y - TextHeight / 2, TextAnchor::Right,
-                             TickLabel(value, yTicks.step), LabelColor));
+                             TickLabel(value, yTicks.step), PlotLabelColor));
     }
     ops.push_back(FrameOp({area.Left - 1, area.Top - 1, area.Right + 1, area.Bottom + 1}, AxisColor));
 
     std::string yTitle;
     for (int field : points_.YFields())
         yTitle += (yTitle.empty() ? "" : ", ") + std::string(PlotColumnTitle(field));
-    ops.push_back(TextOp(area.Left, area.Top - TextHeight - 6, TextAnchor::Left, yTitle, LabelColor));
+    ops.push_back(TextOp(area.Left, area.Top - TextHeight - 6, TextAnchor::Left, yTitle, PlotLabelColor));
     ops.push_back(TextOp((area.Left + area.Right) / 2, area.Bottom + TickLength + TextHeight + 8, TextAnchor::Center,
-                         std::string(PlotColumnTitle(points_.XField())), LabelColor));
+                         std::string(PlotColumnTitle(points_.XField())), PlotLabelColor));
     if (const std::string note = SkippedNote(); !note.empty())
-        ops.push_back(TextOp(area.Right, area.Top - TextHeight - 6, TextAnchor::Right, note, LabelColor));
+        ops.push_back(TextOp(area.Right, area.Top - TextHeight - 6, TextAnchor::Right, note, PlotLabelColor));
 
     if (lines_) AddLines(ops);
 
@@ -292,7 +289,7 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
                 marked[*bin] = true;
                 selected.markers.push_back(
                     {area.Left + int(*bin % uint32_t(axes.Width())), area.Top + int(*bin / uint32_t(axes.Width())),
-                     SelectedColor});
+                     PlotSelectionColor});
             }
     if (!selected.markers.empty()) ops.push_back(std::move(selected));
 
@@ -314,7 +311,7 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
         ops.push_back(hidden ? FrameOp(swatch, HiddenColor) : FillOp(swatch, TypeGroupColor(group)));
         ops.push_back(TextOp(left + 16, y + 1, TextAnchor::Left,
                              std::string(TypeGroupName(group)) + "  " + GroupedCount(points_.GroupCounts()[size_t(group)]),
-                             hidden ? HiddenColor : LabelColor));
+                             hidden ? HiddenColor : PlotLabelColor));
         y += LegendLineHeight;
     }
     return ops;

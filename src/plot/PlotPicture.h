@@ -43,6 +43,16 @@ struct PlotOp {
     TextAnchor anchor = TextAnchor::Left;
 };
 
+// The pictures' colours the part view shares with the plot.
+constexpr Color PlotBackground = clWhite;
+constexpr Color PlotLabelColor = MakeColor(0x30, 0x30, 0x30);
+constexpr Color PlotSelectionColor = MakeColor(0xFF, 0x8C, 0x00); // selected rows, in every view
+// One operation each, as the pictures build them.
+PlotOp FillOp(CellRect rect, Color color);
+PlotOp FrameOp(CellRect rect, Color color);
+PlotOp LineOp(int x1, int y1, int x2, int y2, Color color);
+PlotOp TextOp(int x, int y, TextAnchor anchor, std::string text, Color color);
+
 // The colour of a type group's points and legend entry.
 Color TypeGroupColor(int group);
 // A count with "," between thousands: 1,234,567.
