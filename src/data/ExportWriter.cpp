@@ -136,7 +136,7 @@ void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const
     // order, so memory stays at one wave however many rows there are.
     const size_t total = rows.Count(table);
     if (progress) progress->rowsTotal = total;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned threads = MachineTaskThreads();
     const size_t waveBlocks = size_t(threads) * 2;
     std::vector<std::string> pieces(waveBlocks);
     std::vector<std::vector<size_t>> blockRows(waveBlocks);

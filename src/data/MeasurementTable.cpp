@@ -164,13 +164,12 @@ constexpr size_t AppendParts = 4;
 constexpr size_t SliceBytes = size_t(1) << 20;
 // Below this a chunk's thread costs more than it saves.
 constexpr size_t DefaultChunkBytes = size_t(4) << 20;
-constexpr unsigned MaxThreads = 8;
 
 unsigned ThreadCount(const LoadOptions& options) {
     if (options.threads) return options.threads;
     if (const char* forced = std::getenv("KIV_LOAD_THREADS"))
-        if (const int n = std::atoi(forced); n > 0) return std::min(unsigned(n), MaxThreads);
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
+        if (const int n = std::atoi(forced); n > 0) return std::min(unsigned(n), MaxTaskThreads);
+    return MachineTaskThreads();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -8,6 +9,13 @@
 #include <vector>
 
 namespace kiv {
+
+// The threads a parallel step uses unless told otherwise: the machine's cores, at most eight, since
+// the steps are bound by memory and gain nothing beyond.
+constexpr unsigned MaxTaskThreads = 8;
+inline unsigned MachineTaskThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MaxTaskThreads);
+}
 
 // Runs task(0) .. task(count - 1) on up to `threads` threads, the calling one included. The first
 // failure stops the tasks not yet started, tells the running ones through `stop`, and is rethrown

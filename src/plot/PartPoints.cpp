@@ -52,7 +52,7 @@ void PartPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, 
     constexpr size_t RowsPerPart = 1 << 17;
     const size_t partCount = (count + RowsPerPart - 1) / RowsPerPart;
     std::vector<Part> parts(partCount);
-    if (!threads) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (!threads) threads = MachineTaskThreads();
     std::atomic<bool> stop{false};
     RunTasks(partCount, threads, stop, [&](size_t p) {
         Part& part = parts[p];

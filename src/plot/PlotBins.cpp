@@ -22,7 +22,7 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
     hidden_ = hidden;
     const size_t bins = size_t(std::max(axes.Width(), 0)) * size_t(std::max(axes.Height(), 0));
     const size_t count = points.Size();
-    if (!threads) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (!threads) threads = MachineTaskThreads();
     // Parts of at least a million points each keep their own counts: a count per part and pixel.
     const size_t parts = std::clamp<size_t>(count / (1 << 20), 1, threads);
     const size_t perPart = (count + parts - 1) / parts;
