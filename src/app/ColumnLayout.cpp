@@ -70,28 +70,28 @@ ColumnLayout::ColumnLayout(TyornDBGrid& grid, const MeasurementTableModel& model
 
     QHeaderView* titles = grid.horizontalHeader();
     titles->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(titles, &QWidget::customContextMenuRequested, this,
-            HandlerEdge::Guard([this, titles](const QPoint& at) {
-                const int column = grid_.DataColumnAt(at.x());
-                if (column >= 0) TitleMenu(column)->popup(titles->mapToGlobal(at));
-            }));
+    HandlerEdge::Connect(titles, &QWidget::customContextMenuRequested, this,
+                         [this, titles](const QPoint& at) {
+                             const int column = grid_.DataColumnAt(at.x());
+                             if (column >= 0) TitleMenu(column)->popup(titles->mapToGlobal(at));
+                         });
     auto* button = new ButtonWatch(this);
     titles->viewport()->installEventFilter(button);
     titleButton_ = button;
-    connect(titles, &QHeaderView::sectionResized, this,
-            HandlerEdge::Guard([this](int column, int, int newSize) { UserResized(column, newSize); }));
+    HandlerEdge::Connect(titles, &QHeaderView::sectionResized, this,
+                         [this](int column, int, int newSize) { UserResized(column, newSize); });
     // The view would fit the column to the rows in sight through every cell's data; the layout
     // measures a sample of the shown values itself.
     disconnect(titles, &QHeaderView::sectionHandleDoubleClicked, &grid, nullptr);
-    connect(titles, &QHeaderView::sectionHandleDoubleClicked, this,
-            HandlerEdge::Guard([this](int column) { FitColumn(column); }));
+    HandlerEdge::Connect(titles, &QHeaderView::sectionHandleDoubleClicked, this,
+                         [this](int column) { FitColumn(column); });
     grid.viewport()->installEventFilter(new WheelZoom(*this, this));
 
     const auto addZoom = [&](const QString& name, const QKeySequence& keys, auto change) {
         auto* action = new QAction(name, &window);
         action->setShortcuts({keys});
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, HandlerEdge::Guard([this, change](bool) { change(); }));
+        HandlerEdge::Connect(action, &QAction::triggered, this, [this, change](bool) { change(); });
         window.addAction(action);
         return action;
     };
@@ -195,7 +195,7 @@ QMenu* ColumnLayout::TitleMenu(int column) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto add = [&](const QString& text, auto handler) {
         QAction* action = menu->addAction(text);
-        connect(action, &QAction::triggered, this, HandlerEdge::Guard([handler](bool) { handler(); }));
+        HandlerEdge::Connect(action, &QAction::triggered, this, [handler](bool) { handler(); });
         return action;
     };
     add(QStringLiteral("Freeze columns up to here"), [this, column] {

@@ -68,7 +68,8 @@ std::optional<ExportChoice> AskExportChoice(QWidget* parent, bool haveSelection)
                                    "letters beyond ASCII right"));
     bom->setChecked(true);
     layout->addWidget(bom);
-    QObject::connect(format, &QComboBox::currentIndexChanged, bom, [bom](int index) { bom->setEnabled(index == 0); });
+    HandlerEdge::Connect(format, &QComboBox::currentIndexChanged, bom,
+                         [bom](int index) { bom->setEnabled(index == 0); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export..."));
@@ -106,16 +107,16 @@ ExportCommands::ExportCommands(TKivMainForm& window) : QObject(&window), window_
     window.StatusBar->addWidget(cancel_);
     bar_->hide();
     cancel_->hide();
-    connect(cancel_, &QPushButton::clicked, this, HandlerEdge::Guard([this](bool) { Cancel(); }));
+    HandlerEdge::Connect(cancel_, &QPushButton::clicked, this, [this](bool) { Cancel(); });
     poll_ = new QTimer(this);
     poll_->setInterval(100);
-    connect(poll_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { Poll(); }));
+    HandlerEdge::Connect(poll_, &QTimer::timeout, this, [this](auto&&...) { Poll(); });
     // The rows are about to change: the worker may not read them any more.
-    connect(window.CdsModel, &QAbstractItemModel::modelAboutToBeReset, this, HandlerEdge::Guard([this](auto&&...) {
-                if (!Running()) return;
-                Cancel();
-                Finish();
-            }));
+    HandlerEdge::Connect(window.CdsModel, &QAbstractItemModel::modelAboutToBeReset, this, [this](auto&&...) {
+        if (!Running()) return;
+        Cancel();
+        Finish();
+    });
 }
 
 ExportCommands::~ExportCommands() {

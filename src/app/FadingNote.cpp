@@ -1,12 +1,13 @@
 #include "FadingNote.h"
 
+#include "HandlerEdge.h"
 #include "LoadStatus.h"
 
 FadingNote::FadingNote(LoadStatus& status, QObject* parent) : QObject(parent), status_(status) {
     setObjectName(QStringLiteral("FadingNote"));
     timer_.setSingleShot(true);
     timer_.setInterval(ShowMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    HandlerEdge::Connect(&timer_, &QTimer::timeout, this, [this] {
         if (status_.Note() == shown_) status_.ShowNote({});
     });
 }

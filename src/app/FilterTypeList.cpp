@@ -17,7 +17,7 @@ FilterTypeList::FilterTypeList(const MeasurementTableModel& model, Choose choose
     setAccessibleName(QStringLiteral("Element types"));
     setPopupMode(QToolButton::InstantPopup);
     setMenu(list_);
-    connect(list_, &QMenu::aboutToShow, this, HandlerEdge::Guard([this] { Fill(); }));
+    HandlerEdge::Connect(list_, &QMenu::aboutToShow, this, [this] { Fill(); });
 }
 
 void FilterTypeList::Open() {
@@ -35,6 +35,6 @@ void FilterTypeList::Fill() {
         QAction* action = list_->addAction(QString(filter).replace(QLatin1Char('&'), QStringLiteral("&&")) +
                                            QLatin1Char('\t') + english.toString(qulonglong(choice.rows)));
         action->setData(filter);
-        connect(action, &QAction::triggered, this, HandlerEdge::Guard([this, filter](bool) { choose_(filter); }));
+        HandlerEdge::Connect(action, &QAction::triggered, this, [this, filter](bool) { choose_(filter); });
     }
 }

@@ -57,30 +57,29 @@ ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemVi
     layout->addWidget(MatchCase);
     layout->addWidget(NoteLabel, 1);
 
-    connect(TextBox, &QLineEdit::returnPressed, this, HandlerEdge::Guard([this] { FindNext(); }));
-    connect(NextButton, &QToolButton::clicked, this, HandlerEdge::Guard([this](bool) { FindNext(); }));
-    connect(PreviousButton, &QToolButton::clicked, this,
-            HandlerEdge::Guard([this](bool) { FindPrevious(); }));
+    HandlerEdge::Connect(TextBox, &QLineEdit::returnPressed, this, [this] { FindNext(); });
+    HandlerEdge::Connect(NextButton, &QToolButton::clicked, this, [this](bool) { FindNext(); });
+    HandlerEdge::Connect(PreviousButton, &QToolButton::clicked, this, [this](bool) { FindPrevious(); });
     // A note about an earlier search would mislead once the text, the case or the table changes.
     connect(TextBox, &QLineEdit::textEdited, NoteLabel, &QLabel::clear);
     connect(MatchCase, &QCheckBox::toggled, NoteLabel, &QLabel::clear);
     connect(&model_, &QAbstractItemModel::modelReset, NoteLabel, &QLabel::clear);
     // A find reads the rows it was started on: new rows end it before they come.
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
-            HandlerEdge::Guard([this](auto&&...) { StopSearch(); }));
+    HandlerEdge::Connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
+                         [this](auto&&...) { StopSearch(); });
     // Escape belongs to the bar while the focus is in it; it never reaches the window's keys.
     close_ =
         new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(close_, &QShortcut::activated, this, HandlerEdge::Guard([this] { Close(); }));
+    HandlerEdge::Connect(close_, &QShortcut::activated, this, [this] { Close(); });
     // While a find runs, Escape stops it wherever the focus is in the window.
     stop_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
     stop_->setEnabled(false);
-    connect(stop_, &QShortcut::activated, this, HandlerEdge::Guard([this] {
-                StopSearch();
-                NoteLabel->setText(QStringLiteral("Search stopped"));
-            }));
+    HandlerEdge::Connect(stop_, &QShortcut::activated, this, [this] {
+        StopSearch();
+        NoteLabel->setText(QStringLiteral("Search stopped"));
+    });
     steps_.setInterval(0);
-    connect(&steps_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { ContinueSearch(); }));
+    HandlerEdge::Connect(&steps_, &QTimer::timeout, this, [this](auto&&...) { ContinueSearch(); });
     hide();
 }
 

@@ -45,14 +45,13 @@ std::optional<qint64> AskWithDialog(QWidget* parent, int current, int maximum) {
                                               160));
     std::optional<qint64> line;
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, HandlerEdge::Guard([&] {
-                         line = GoToLineCommand::ParseLineNumber(box->text());
-                         if (line) return dialog.accept();
-                         note->setText(QStringLiteral("Not a line number: type a number from 1 to %1.")
-                                           .arg(Number(maximum)));
-                         box->setFocus();
-                         box->selectAll();
-                     }));
+    HandlerEdge::Connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        line = GoToLineCommand::ParseLineNumber(box->text());
+        if (line) return dialog.accept();
+        note->setText(QStringLiteral("Not a line number: type a number from 1 to %1.").arg(Number(maximum)));
+        box->setFocus();
+        box->selectAll();
+    });
     QObject::connect(box, &QLineEdit::textEdited, note, &QLabel::clear);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return line;

@@ -15,11 +15,11 @@ GridSessionLink::GridSessionLink(TyornDBGrid& grid, const MeasurementTableModel&
     setObjectName(QStringLiteral("GridLink"));
     Rebind();
     // A reset empties the grid's selection; the session's outlives a filter or a reload.
-    connect(&session_, &ReportSession::rowsReset, this, HandlerEdge::Guard([this] { SessionSelectionChanged(); }));
-    connect(&session_, &ReportSession::selectionChanged, this,
-            HandlerEdge::Guard([this] { SessionSelectionChanged(); }));
-    connect(&session_, &ReportSession::currentRowChanged, this,
-            HandlerEdge::Guard([this](size_t row) { SessionCurrentRowChanged(row); }));
+    HandlerEdge::Connect(&session_, &ReportSession::rowsReset, this, [this] { SessionSelectionChanged(); });
+    HandlerEdge::Connect(&session_, &ReportSession::selectionChanged, this,
+                         [this] { SessionSelectionChanged(); });
+    HandlerEdge::Connect(&session_, &ReportSession::currentRowChanged, this,
+                         [this](size_t row) { SessionCurrentRowChanged(row); });
 }
 
 void GridSessionLink::Rebind() {
@@ -27,10 +27,12 @@ void GridSessionLink::Rebind() {
     disconnect(cursorLink_);
     QItemSelectionModel* selection = grid_.selectionModel();
     if (!selection) return;
-    selectionLink_ = connect(selection, &QItemSelectionModel::selectionChanged, this,
-            HandlerEdge::Guard([this](const QItemSelection&, const QItemSelection&) { GridSelectionChanged(); }));
-    cursorLink_ = connect(selection, &QItemSelectionModel::currentChanged, this,
-            HandlerEdge::Guard([this](const QModelIndex&, const QModelIndex&) { GridCursorChanged(); }));
+    selectionLink_ = HandlerEdge::Connect(
+        selection, &QItemSelectionModel::selectionChanged, this,
+        [this](const QItemSelection&, const QItemSelection&) { GridSelectionChanged(); });
+    cursorLink_ =
+        HandlerEdge::Connect(selection, &QItemSelectionModel::currentChanged, this,
+                             [this](const QModelIndex&, const QModelIndex&) { GridCursorChanged(); });
 }
 
 size_t GridSessionLink::TableRowOf(size_t record) const {

@@ -12,8 +12,8 @@ QAction* Add(QWidget& window, const QString& name, const QKeySequence& keys, std
     auto* action = new QAction(name, &window);
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(action, &QAction::triggered, &window,
-                     HandlerEdge::Guard([handler = std::move(handler)](bool) { handler(); }));
+    HandlerEdge::Connect(action, &QAction::triggered, &window,
+                         [handler = std::move(handler)](bool) { handler(); });
     window.addAction(action);
     return action;
 }

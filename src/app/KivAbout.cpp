@@ -132,7 +132,7 @@ void TKivAboutBox::CreateComponents() {
     CloseBtn->setFont(SansSerif(13, false, true));
     SetColour(CloseBtn, QPalette::ButtonText, Qt::white);
     CloseBtn->setGeometry(184, 252, 90, 22);
-    connect(CloseBtn, &QToolButton::clicked, this, HandlerEdge::Guard([this](bool) { CloseClick(); }));
+    HandlerEdge::Connect(CloseBtn, &QToolButton::clicked, this, [this](bool) { CloseClick(); });
 
     Panel2 = MakePanel(Panel1, QRect(15, 80, 426, 167), QColor(20, 20, 20));
     const QFont plain = SansSerif(13), bold = SansSerif(13, true);

@@ -154,10 +154,8 @@ void TKivMainForm::CreateComponents() {
     };
     ToolBtnExit = makeButton("ToolBtnExit", 0);
     ToolBtnOpen = makeButton("ToolBtnOpen", 3);
-    connect(ToolBtnExit, &QToolButton::clicked, this,
-            HandlerEdge::Guard([this](bool) { ToolBtnExitClick(); }));
-    connect(ToolBtnOpen, &QToolButton::clicked, this,
-            HandlerEdge::Guard([this](bool) { ToolBtnOpenClick(); }));
+    HandlerEdge::Connect(ToolBtnExit, &QToolButton::clicked, this, [this](bool) { ToolBtnExitClick(); });
+    HandlerEdge::Connect(ToolBtnOpen, &QToolButton::clicked, this, [this](bool) { ToolBtnOpenClick(); });
     // Fixed only now: adding a tool bar's first button resets the minimum size set before.
     ToolBar->setFixedSize(153, 50);
     barLayout->addWidget(ToolBar);

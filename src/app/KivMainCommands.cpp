@@ -5,6 +5,7 @@
 #include "FadingNote.h"
 #include "FindBar.h"
 #include "GoToLine.h"
+#include "HandlerEdge.h"
 #include "KeyboardCommands.h"
 #include "KivMain.h"
 #include "RowCountPanel.h"
@@ -26,7 +27,8 @@ void TKivMainForm::CreateKeyboardCommands() {
     qobject_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(FindBar);
     GoToLine = new GoToLineCommand(*CdsModel, *DBGrid, this);
     Notes = new FadingNote(*LoadIndicator, this);
-    connect(GoToLine, &GoToLineCommand::noted, Notes, &FadingNote::Show);
+    HandlerEdge::Connect(GoToLine, &GoToLineCommand::noted, Notes,
+                         [this](const QString& text) { Notes->Show(text); });
     RowCounts = new RowCountPanel(*CdsModel, StatusBar);
     Columns = new ColumnLayout(*DBGrid, *CdsModel, *this);
     StatusBar->addPermanentWidget(RowCounts);

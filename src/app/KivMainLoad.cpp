@@ -27,38 +27,39 @@ void TKivMainForm::CreateLoading() {
     LoadIndicator = new LoadStatus(StatusBar);
     StatusBar->addPermanentWidget(LoadIndicator);
     ReportSession* session = session_.get();
-    connect(session, &ReportSession::loadStarted, this, HandlerEdge::Guard([this](const QString& path, LoadKind kind) {
-                LoadStarted(path, kind);
-            }));
-    connect(session, &ReportSession::rowsAboutToReset, this, HandlerEdge::Guard([this] { KeepPlaceAcrossReset(true); }));
-    connect(session, &ReportSession::rowsReset, this, HandlerEdge::Guard([this] { KeepPlaceAcrossReset(false); }));
-    connect(session, &ReportSession::loaded, this, HandlerEdge::Guard([this](const QString& path, LoadKind kind) {
-                LoadIndicator->Follow(nullptr);
-                StatusPanel->setText(path);
-                if (kind == LoadKind::Open) {
-                    AddRecentFile(path);
-                    LoadIndicator->ShowNote({});
-                } else if (kind == LoadKind::AutoReload && session_->Table().TotalRowCount() > FTotalRows) {
-                    LoadIndicator->ShowNote(
-                        QStringLiteral("+%1 rows %2")
-                            .arg(QLocale(QLocale::English).toString(qulonglong(session_->Table().TotalRowCount() - FTotalRows)))
-                            .arg(Now()));
-                } else {
-                    Notes->Show(QStringLiteral("Reloaded %1").arg(Now()));
-                }
-            }));
-    connect(session, &ReportSession::loadFailed, this,
-            HandlerEdge::Guard([this](const QString& path, std::exception_ptr error, LoadKind kind) {
-                LoadIndicator->Follow(nullptr);
-                LoadFailed(path, error, kind);
-            }));
-    connect(session, &ReportSession::loadCancelled, this, HandlerEdge::Guard([this] {
-                LoadIndicator->Follow(nullptr);
-                LoadIndicator->ShowNote(QStringLiteral("Loading cancelled"));
-            }));
-    connect(session, &ReportSession::note, this,
-            HandlerEdge::Guard([this](const QString& text) { LoadIndicator->ShowNote(text); }));
-    connect(LoadIndicator, &LoadStatus::cancelClicked, this, HandlerEdge::Guard([this] { CancelLoad(); }));
+    HandlerEdge::Connect(session, &ReportSession::loadStarted, this,
+                         [this](const QString& path, LoadKind kind) { LoadStarted(path, kind); });
+    HandlerEdge::Connect(session, &ReportSession::rowsAboutToReset, this,
+                         [this] { KeepPlaceAcrossReset(true); });
+    HandlerEdge::Connect(session, &ReportSession::rowsReset, this, [this] { KeepPlaceAcrossReset(false); });
+    HandlerEdge::Connect(session, &ReportSession::loaded, this, [this](const QString& path, LoadKind kind) {
+        LoadIndicator->Follow(nullptr);
+        StatusPanel->setText(path);
+        if (kind == LoadKind::Open) {
+            AddRecentFile(path);
+            LoadIndicator->ShowNote({});
+        } else if (kind == LoadKind::AutoReload && session_->Table().TotalRowCount() > FTotalRows) {
+            LoadIndicator->ShowNote(
+                QStringLiteral("+%1 rows %2")
+                    .arg(QLocale(QLocale::English)
+                             .toString(qulonglong(session_->Table().TotalRowCount() - FTotalRows)))
+                    .arg(Now()));
+        } else {
+            Notes->Show(QStringLiteral("Reloaded %1").arg(Now()));
+        }
+    });
+    HandlerEdge::Connect(session, &ReportSession::loadFailed, this,
+                         [this](const QString& path, std::exception_ptr error, LoadKind kind) {
+                             LoadIndicator->Follow(nullptr);
+                             LoadFailed(path, error, kind);
+                         });
+    HandlerEdge::Connect(session, &ReportSession::loadCancelled, this, [this] {
+        LoadIndicator->Follow(nullptr);
+        LoadIndicator->ShowNote(QStringLiteral("Loading cancelled"));
+    });
+    HandlerEdge::Connect(session, &ReportSession::note, this,
+                         [this](const QString& text) { LoadIndicator->ShowNote(text); });
+    HandlerEdge::Connect(LoadIndicator, &LoadStatus::cancelClicked, this, [this] { CancelLoad(); });
 }
 
 bool TKivMainForm::Loading() const {

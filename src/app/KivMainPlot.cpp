@@ -12,14 +12,16 @@ void TKivMainForm::CreatePlotPane() {
         const auto showSelection = [&pane, &session](auto&&...) {
             pane.ShowSelection(session.Selection(), session.CurrentRow());
         };
-        connect(&session, &ReportSession::rowsReset, &pane, Guard([&pane](auto&&...) { pane.ReloadRows(); }));
-        connect(&session, &ReportSession::rowsAppended, &pane,
-                Guard([&pane](size_t first, size_t count) { pane.AppendRows(first, count); }));
-        connect(&session, &ReportSession::selectionChanged, &pane, Guard(showSelection));
-        connect(&session, &ReportSession::currentRowChanged, &pane, Guard(showSelection));
-        connect(&pane, &kiv::PlotPane::rowPicked, &session, Guard([&session](size_t row) { session.SetCurrentRow(row); }));
-        connect(&pane, &kiv::PlotPane::rowsSelected, &session,
-                Guard([&session](const kiv::RowSelection& rows) { session.SetSelection(rows); }));
+        HandlerEdge::Connect(&session, &ReportSession::rowsReset, &pane,
+                             [&pane](auto&&...) { pane.ReloadRows(); });
+        HandlerEdge::Connect(&session, &ReportSession::rowsAppended, &pane,
+                             [&pane](size_t first, size_t count) { pane.AppendRows(first, count); });
+        HandlerEdge::Connect(&session, &ReportSession::selectionChanged, &pane, showSelection);
+        HandlerEdge::Connect(&session, &ReportSession::currentRowChanged, &pane, showSelection);
+        HandlerEdge::Connect(&pane, &kiv::PlotPane::rowPicked, &session,
+                             [&session](size_t row) { session.SetCurrentRow(row); });
+        HandlerEdge::Connect(&pane, &kiv::PlotPane::rowsSelected, &session,
+                             [&session](const kiv::RowSelection& rows) { session.SetSelection(rows); });
         showSelection();
     });
 }

@@ -1,5 +1,7 @@
 #include "LoadStatus.h"
 
+#include "HandlerEdge.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -35,7 +37,7 @@ LoadStatus::LoadStatus(QWidget* parent) : QWidget(parent) {
     layout->addWidget(CancelButton);
     connect(CancelButton, &QToolButton::clicked, this, &LoadStatus::cancelClicked);
     poll_.setInterval(PollMs);
-    connect(&poll_, &QTimer::timeout, this, &LoadStatus::Poll);
+    HandlerEdge::Connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
 }
 
 void LoadStatus::Follow(std::shared_ptr<const kiv::LoadProgress> progress, const QString& path) {

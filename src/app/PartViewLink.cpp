@@ -37,18 +37,19 @@ PartViewLink::PartViewLink(QSplitter& splitter, TyornDBGrid& grid, QStatusBar& s
 
     // In the pane's own menu: where it sits.
     auto* close = new QAction(QStringLiteral("Close Part View"), pane_);
-    connect(close, &QAction::triggered, this, HandlerEdge::Guard([this](auto&&...) { SetShown(false); }));
+    HandlerEdge::Connect(close, &QAction::triggered, this, [this](auto&&...) { SetShown(false); });
     pane_->addAction(close);
 
-    connect(&session, &ReportSession::rowsReset, pane_, HandlerEdge::Guard([this] { pane_->ReloadRows(); }));
-    connect(&session, &ReportSession::rowsAppended, pane_,
-            HandlerEdge::Guard([this](size_t first, size_t count) { pane_->AppendRows(first, count); }));
-    connect(&session, &ReportSession::selectionChanged, pane_, HandlerEdge::Guard([this] { ShowSelection(); }));
-    connect(&session, &ReportSession::currentRowChanged, pane_, HandlerEdge::Guard([this](size_t) { ShowSelection(); }));
-    connect(pane_, &kiv::PartPane::rowPicked, this,
-            HandlerEdge::Guard([this](size_t tableRow) { session_.SetCurrentRow(tableRow); }));
-    connect(pane_, &kiv::PartPane::rowsSelected, this,
-            HandlerEdge::Guard([this](const kiv::RowSelection& rows) { session_.SetSelection(rows); }));
+    HandlerEdge::Connect(&session, &ReportSession::rowsReset, pane_, [this] { pane_->ReloadRows(); });
+    HandlerEdge::Connect(&session, &ReportSession::rowsAppended, pane_,
+                         [this](size_t first, size_t count) { pane_->AppendRows(first, count); });
+    HandlerEdge::Connect(&session, &ReportSession::selectionChanged, pane_, [this] { ShowSelection(); });
+    HandlerEdge::Connect(&session, &ReportSession::currentRowChanged, pane_,
+                         [this](size_t) { ShowSelection(); });
+    HandlerEdge::Connect(pane_, &kiv::PartPane::rowPicked, this,
+                         [this](size_t tableRow) { session_.SetCurrentRow(tableRow); });
+    HandlerEdge::Connect(pane_, &kiv::PartPane::rowsSelected, this,
+                         [this](const kiv::RowSelection& rows) { session_.SetSelection(rows); });
 }
 
 void PartViewLink::SetShown(bool shown) {

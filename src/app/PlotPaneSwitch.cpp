@@ -22,7 +22,7 @@ PlotPaneSwitch::PlotPaneSwitch(TyornDBGrid& grid, QStatusBar& statusBar, const k
     toggle_->setShortcutContext(Qt::WindowShortcut);
     toggle_->setToolTip(QStringLiteral("Show or hide the plot of the shown rows (F9)"));
     grid.window()->addAction(toggle_);
-    connect(toggle_, &QAction::toggled, this, HandlerEdge::Guard([this](bool on) { SetOpen(on); }));
+    HandlerEdge::Connect(toggle_, &QAction::toggled, this, [this](bool on) { SetOpen(on); });
     grid.ContextMenu()->addSeparator();
     grid.ContextMenu()->addAction(toggle_);
 
@@ -35,7 +35,7 @@ PlotPaneSwitch::PlotPaneSwitch(TyornDBGrid& grid, QStatusBar& statusBar, const k
 
     saveLater_.setSingleShot(true);
     saveLater_.setInterval(500);
-    connect(&saveLater_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { SavePlace(); }));
+    HandlerEdge::Connect(&saveLater_, &QTimer::timeout, this, [this](auto&&...) { SavePlace(); });
 }
 
 bool PlotPaneSwitch::IsOpen() const {
@@ -73,9 +73,10 @@ void PlotPaneSwitch::MakePane() {
     below_ = new QAction(QStringLiteral("Below the Grid"), pane_);
     below_->setCheckable(true);
     below_->setChecked(place.below);
-    connect(below_, &QAction::toggled, this, HandlerEdge::Guard([this](bool below) { SetBelow(below); }));
+    HandlerEdge::Connect(below_, &QAction::toggled, this, [this](bool below) { SetBelow(below); });
     pane_->addAction(below_);
-    connect(splitter_, &QSplitter::splitterMoved, this, HandlerEdge::Guard([this](auto&&...) { saveLater_.start(); }));
+    HandlerEdge::Connect(splitter_, &QSplitter::splitterMoved, this,
+                         [this](auto&&...) { saveLater_.start(); });
     link_(*pane_);
 }
 

@@ -63,8 +63,9 @@ PrintPreview::PrintPreview(GridPages::Source source, QWidget* parent)
     QPushButton* print = buttons->addButton(QStringLiteral("Print..."), QDialogButtonBox::AcceptRole);
     print->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(print, &QPushButton::clicked, this, HandlerEdge::Guard([this](bool) { PrintAll(); }));
-    connect(page_, &QSpinBox::valueChanged, this, HandlerEdge::Guard([this](int value) { ShowPage(size_t(value - 1)); }));
+    HandlerEdge::Connect(print, &QPushButton::clicked, this, [this](bool) { PrintAll(); });
+    HandlerEdge::Connect(page_, &QSpinBox::valueChanged, this,
+                         [this](int value) { ShowPage(size_t(value - 1)); });
     layout->addWidget(buttons);
     resize(900, 700);
 }

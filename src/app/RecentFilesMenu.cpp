@@ -16,7 +16,7 @@ RecentFilesMenu::RecentFilesMenu(QToolButton& button, List list, Open open)
     button.setFixedWidth(button.width() + arrow);
     button.setPopupMode(QToolButton::MenuButtonPopup);
     button.setMenu(menu_);
-    connect(menu_, &QMenu::aboutToShow, this, HandlerEdge::Guard([this] { Rebuild(); }));
+    HandlerEdge::Connect(menu_, &QMenu::aboutToShow, this, [this] { Rebuild(); });
 }
 
 void RecentFilesMenu::Rebuild() {
@@ -27,7 +27,7 @@ void RecentFilesMenu::Rebuild() {
         label.replace(QLatin1Char('&'), QLatin1String("&&")); // a name's '&' is no shortcut
         QAction* action = menu_->addAction(label);
         action->setEnabled(QFileInfo(file).isFile());
-        connect(action, &QAction::triggered, this, HandlerEdge::Guard([this, file](bool) { open_(file); }));
+        HandlerEdge::Connect(action, &QAction::triggered, this, [this, file](bool) { open_(file); });
     }
     if (files.isEmpty()) menu_->addAction(QStringLiteral("No recent files"))->setEnabled(false);
 }

@@ -1,5 +1,6 @@
 #include "RowCountPanel.h"
 
+#include "HandlerEdge.h"
 #include "TypeChoices.h"
 #include "Windows1252.h"
 
@@ -9,10 +10,10 @@ RowCountPanel::RowCountPanel(const MeasurementTableModel& model, QWidget* parent
     : QLabel(parent), model_(model) {
     setObjectName(QStringLiteral("RowCountPanel"));
     setContentsMargins(0, 0, 8, 0);
-    connect(&model_, &QAbstractItemModel::modelReset, this, &RowCountPanel::Refresh);
-    connect(&model_, &QAbstractItemModel::layoutChanged, this, &RowCountPanel::Refresh);
-    connect(&model_, &QAbstractItemModel::rowsInserted, this, &RowCountPanel::Refresh);
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &RowCountPanel::Refresh);
+    HandlerEdge::Connect(&model_, &QAbstractItemModel::modelReset, this, [this] { Refresh(); });
+    HandlerEdge::Connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { Refresh(); });
+    HandlerEdge::Connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] { Refresh(); });
+    HandlerEdge::Connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { Refresh(); });
     Refresh();
 }
 

@@ -45,7 +45,7 @@ void SetClipboardText(QByteArray text) {
 
 ClipboardCopy::ClipboardCopy(QWidget& owner) : QObject(&owner), owner_(owner) {
     poll_.setInterval(100);
-    connect(&poll_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { WatchProgress(); }));
+    HandlerEdge::Connect(&poll_, &QTimer::timeout, this, [this](auto&&...) { WatchProgress(); });
 }
 
 ClipboardCopy::~ClipboardCopy() {
@@ -95,8 +95,8 @@ void ClipboardCopy::Copy(DataSet& dataSet, std::vector<kiv::CellBlock> blocks, b
     progress_ = std::make_unique<kiv::TextProgress>();
     text_.reset();
     failure_ = nullptr;
-    connect(&dataSet, &QAbstractItemModel::modelAboutToBeReset, this,
-            HandlerEdge::Guard([this](auto&&...) { Cancel(); }));
+    HandlerEdge::Connect(&dataSet, &QAbstractItemModel::modelAboutToBeReset, this,
+                         [this](auto&&...) { Cancel(); });
     const unsigned run = ++runs_;
     worker_ = std::thread([this, run, &dataSet, blocks = std::move(blocks), withTitles] {
         try {
@@ -119,7 +119,7 @@ void ClipboardCopy::Copy(DataSet& dataSet, std::vector<kiv::CellBlock> blocks, b
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    connect(dialog_, &QProgressDialog::canceled, this, HandlerEdge::Guard([this] { Cancel(); }));
+    HandlerEdge::Connect(dialog_, &QProgressDialog::canceled, this, [this] { Cancel(); });
     dialog_->setValue(0);
     poll_.start();
 }

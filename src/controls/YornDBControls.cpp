@@ -59,8 +59,8 @@ TyornDBGrid::TyornDBGrid(QWidget* parent)
     titles->setSortIndicatorShown(false);
     titles->setMinimumSectionSize(1);
     titles->setDefaultSectionSize(DefaultColWidth + 1);
-    connect(titles, &QHeaderView::sectionClicked, this,
-            HandlerEdge::Guard([this](int section) { TitleClick(Column(section)); }));
+    HandlerEdge::Connect(titles, &QHeaderView::sectionClicked, this,
+                         [this](int section) { TitleClick(Column(section)); });
 
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -78,12 +78,12 @@ TyornDBGrid::TyornDBGrid(QWidget* parent)
     // While the thumb is dragged the cursor follows the rows it shows (with tracking on, at once;
     // without, when the view moves after the release), so the next key moves on from there.
     QScrollBar* bar = verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, HandlerEdge::Guard([this](int) {
-                if (!verticalScrollBar()->isSliderDown() && !thumbReleasePending_) return;
-                thumbReleasePending_ = false;
-                FollowThumb();
-            }));
-    connect(bar, &QScrollBar::sliderReleased, this, [this] {
+    HandlerEdge::Connect(bar, &QScrollBar::valueChanged, this, [this](int) {
+        if (!verticalScrollBar()->isSliderDown() && !thumbReleasePending_) return;
+        thumbReleasePending_ = false;
+        FollowThumb();
+    });
+    HandlerEdge::Connect(bar, &QScrollBar::sliderReleased, this, [this] {
         thumbReleasePending_ = verticalScrollBar()->sliderPosition() != verticalScrollBar()->value();
     });
     CreateContextMenu();
@@ -97,7 +97,7 @@ void TyornDBGrid::CreateContextMenu() {
         QAction* action = contextMenu_->addAction(text);
         action->setShortcut(key); // shown in the menu; the grid takes the key itself
         action->setShortcutContext(Qt::WidgetShortcut);
-        connect(action, &QAction::triggered, this, HandlerEdge::Guard(handler));
+        HandlerEdge::Connect(action, &QAction::triggered, this, handler);
     };
     add(QStringLiteral("Copy"), QKeySequence::Copy, [this](bool) { CopySelection(false); });
     add(QStringLiteral("Copy with titles"), QKeySequence(CopyWithTitlesKey),
@@ -110,8 +110,7 @@ void TyornDBGrid::SetDataSource(::DataSource* source) {
     if (dataSource_ == source) return;
     if (dataSource_) disconnect(dataSource_, nullptr, this, nullptr);
     dataSource_ = source;
-    if (source)
-        connect(source, &::DataSource::dataSetChanged, this, HandlerEdge::Guard([this] { BindDataSet(); }));
+    if (source) HandlerEdge::Connect(source, &::DataSource::dataSetChanged, this, [this] { BindDataSet(); });
     BindDataSet();
 }
 
@@ -129,9 +128,10 @@ void TyornDBGrid::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     if (model) {
         // While the data set is being rebuilt nothing of it is painted.
-        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { suspended_ = true; });
+        HandlerEdge::Connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                             [this] { suspended_ = true; });
         // New content (a load, a filter) is shown from its first row, as a reopened data set is.
-        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        HandlerEdge::Connect(model, &QAbstractItemModel::modelReset, this, [this] {
             suspended_ = false;
             verticalScrollBar()->setValue(0);
             viewport()->update();

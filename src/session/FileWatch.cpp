@@ -7,12 +7,13 @@
 
 FileWatch::FileWatch(QObject* parent) : QObject(parent) {
     quiet_.setSingleShot(true);
-    connect(&quiet_, &QTimer::timeout, this, HandlerEdge::Guard([this] { Quiet(); }));
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, HandlerEdge::Guard([this](const QString&) { Changing(); }));
+    HandlerEdge::Connect(&quiet_, &QTimer::timeout, this, [this] { Quiet(); });
+    HandlerEdge::Connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
+                         [this](const QString&) { Changing(); });
     // A folder changes for every file in it; only a change of this file counts.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, HandlerEdge::Guard([this](const QString&) {
-                if (LookAt() != last_) Changing();
-            }));
+    HandlerEdge::Connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
+        if (LookAt() != last_) Changing();
+    });
 }
 
 void FileWatch::Watch(const QString& path) {

@@ -22,13 +22,12 @@ ReportSession::ReportSession(QObject* parent) : QObject(parent) {
     loader_->setObjectName(QStringLiteral("Loader"));
     watch_ = new FileWatch(this);
     watch_->setObjectName(QStringLiteral("Watcher"));
-    connect(loader_, &BackgroundLoad::loaded, this,
-            HandlerEdge::Guard([this](const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read) {
-                Commit(path, table, read, loadKind_);
-            }));
-    connect(loader_, &BackgroundLoad::failed, this,
-            HandlerEdge::Guard([this](const QString& path, std::exception_ptr error) { Failed(path, error); }));
-    connect(watch_, &FileWatch::changed, this, HandlerEdge::Guard([this](const QString&) { FileChanged(); }));
+    HandlerEdge::Connect(loader_, &BackgroundLoad::loaded, this,
+                         [this](const QString& path, kiv::MeasurementTable& table,
+                                const kiv::FileIdentity& read) { Commit(path, table, read, loadKind_); });
+    HandlerEdge::Connect(loader_, &BackgroundLoad::failed, this,
+                         [this](const QString& path, std::exception_ptr error) { Failed(path, error); });
+    HandlerEdge::Connect(watch_, &FileWatch::changed, this, [this](const QString&) { FileChanged(); });
 }
 
 // The loader and the watch are children: they go in QObject's destructor, after table_ is gone,

@@ -167,7 +167,7 @@ PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
         b->setText(text);
         b->setObjectName(QStringLiteral("Part") + text);
         b->setToolTip(tip);
-        connect(b, &QToolButton::clicked, this, HandlerEdge::Guard([this, action](auto&&...) { action(); }));
+        HandlerEdge::Connect(b, &QToolButton::clicked, this, [this, action](auto&&...) { action(); });
         bar->addWidget(b);
     };
     button(QStringLiteral("Top"), QStringLiteral("Look down on the part: X right, Y up"), [this] { SetView(PartViewKind::Top); });
@@ -193,7 +193,7 @@ PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
     reader_ = new QTimer(this);
     reader_->setSingleShot(true);
     reader_->setInterval(0);
-    connect(reader_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) { ReadSlice(); }));
+    HandlerEdge::Connect(reader_, &QTimer::timeout, this, [this](auto&&...) { ReadSlice(); });
 }
 
 PartPane::~PartPane() {

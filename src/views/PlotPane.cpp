@@ -36,10 +36,10 @@ class PlotCanvas : public QWidget {
         setContextMenuPolicy(Qt::DefaultContextMenu);
         rebin_.setSingleShot(true);
         rebin_.setInterval(0);
-        connect(&rebin_, &QTimer::timeout, this, HandlerEdge::Guard([this](auto&&...) {
-                    pane_.plot_.Rebin();
-                    Invalidate();
-                }));
+        HandlerEdge::Connect(&rebin_, &QTimer::timeout, this, [this](auto&&...) {
+            pane_.plot_.Rebin();
+            Invalidate();
+        });
     }
 
     // The operations are made once per change, not per paint.
@@ -209,7 +209,7 @@ PlotPane::PlotPane(const MeasurementTable& table, QWidget* parent)
         QAction* action = yMenu->addAction(QString::fromLatin1(title.data(), qsizetype(title.size())));
         action->setCheckable(true);
         action->setData(field);
-        connect(action, &QAction::toggled, this, HandlerEdge::Guard([this, field](bool on) { ChooseY(field, on); }));
+        HandlerEdge::Connect(action, &QAction::toggled, this, [this, field](bool on) { ChooseY(field, on); });
     }
     yButton_->setMenu(yMenu);
     bar->addWidget(yButton_);
@@ -231,10 +231,10 @@ PlotPane::PlotPane(const MeasurementTable& table, QWidget* parent)
     layout->addWidget(hover_);
 
     SetColumns(MeasurementTable::RowNoField, {5}); // ROWNO against Z
-    connect(xBox_, &QComboBox::activated, this, HandlerEdge::Guard([this](int index) {
-                SetColumns(xBox_->itemData(index).toInt(), plot_.Points().YFields());
-            }));
-    connect(linesBox_, &QCheckBox::toggled, this, HandlerEdge::Guard([this](bool on) { SetLines(on); }));
+    HandlerEdge::Connect(xBox_, &QComboBox::activated, this, [this](int index) {
+        SetColumns(xBox_->itemData(index).toInt(), plot_.Points().YFields());
+    });
+    HandlerEdge::Connect(linesBox_, &QCheckBox::toggled, this, [this](bool on) { SetLines(on); });
 }
 
 PlotPane::~PlotPane() = default;
