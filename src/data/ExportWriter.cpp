@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <future>
 #include <filesystem>
 #include <thread>
 
@@ -88,7 +90,26 @@ void CheckExportTarget(const std::string& targetUtf8, const std::string& shownRe
 
 namespace {
 
-// The rows' lines, appended to out.
+// Bytes that keep a field off the copy-as-is path: text beyond ASCII is converted to UTF-8, and
+// a quote, a comma, a tab, a CR or an LF may need quoting.
+constexpr std::array<bool, 256> SpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (size_t b = 0x80; b < 256; ++b)
+        special[b] = true;
+    for (const char c : {'"', ',', '\t', '\r', '\n'})
+        special[static_cast<unsigned char>(c)] = true;
+    return special;
+}();
+
+bool HasSpecialBytes(std::string_view text) {
+    bool special = false;
+    for (const char c : text)
+        special |= SpecialBytes[static_cast<unsigned char>(c)];
+    return special;
+}
+
+// The rows' lines, appended to out. Most fields are short plain ASCII and are copied into room
+// made once per row; the rest take the quoting and conversion path.
 void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows, const ExportColumns& columns,
                  Delimited delimiter, std::string_view lineEnd, std::string& out) {
     const char separator = static_cast<char>(delimiter);
@@ -100,9 +121,21 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
         view.Texts(texts);
         const auto end = std::to_chars(rowNo, rowNo + sizeof rowNo, view.RowNo()).ptr;
         texts[MeasurementTable::RowNoField] = {rowNo, size_t(end - rowNo)};
+        size_t room = columns.fields.size() + lineEnd.size();
+        for (const int field : columns.fields)
+            room += texts[size_t(field)].size();
+        size_t at = out.size();
+        out.resize(at + room);
         for (size_t c = 0; c < columns.fields.size(); ++c) {
-            if (c != 0) out += separator;
+            if (c != 0) out[at++] = separator;
             const std::string_view value = texts[size_t(columns.fields[c])];
+            if (!HasSpecialBytes(value)) {
+                std::memcpy(out.data() + at, value.data(), value.size());
+                at += value.size();
+                continue;
+            }
+            const size_t left = out.size() - at - value.size(); // the room still owed to later fields
+            out.resize(at);
             if (IsAscii(value)) {
                 AppendField(out, value, delimiter);
             } else {
@@ -110,8 +143,11 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
                 AppendWindows1252AsUtf8(utf8, value);
                 AppendField(out, utf8, delimiter);
             }
+            at = out.size();
+            out.resize(at + left);
         }
-        out += lineEnd;
+        std::memcpy(out.data() + at, lineEnd.data(), lineEnd.size());
+        out.resize(at + lineEnd.size());
     }
 }
 
@@ -132,30 +168,53 @@ void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const
     }
     out(head);
 
-    // Blocks of rows are turned into text on several threads a wave at a time and written in
-    // order, so memory stays at one wave however many rows there are.
+    // Blocks of rows are turned into text on several threads a wave at a time, and each wave is
+    // written while the next one is made; memory stays at two waves however many rows there are.
+    struct Wave {
+        std::vector<std::string> pieces;
+        std::vector<std::vector<size_t>> rows;
+        size_t blocks = 0;
+    };
     const size_t total = rows.Count(table);
     if (progress) progress->rowsTotal = total;
     const unsigned threads = MachineTaskThreads();
     const size_t waveBlocks = size_t(threads) * 2;
-    std::vector<std::string> pieces(waveBlocks);
-    std::vector<std::vector<size_t>> blockRows(waveBlocks);
-    for (size_t done = 0; done < total;) {
-        if (progress && progress->CancelRequested()) throw ExportCancelled();
-        size_t blocks = 0;
-        for (size_t first = done; blocks < waveBlocks && first < total; ++blocks, first += BlockRows)
-            rows.Slice(table, first, BlockRows, blockRows[blocks]);
-        std::atomic<bool> stop{false};
-        RunTasks(blocks, threads, stop, [&](size_t b) {
-            pieces[b].clear();
-            AppendLines(table, blockRows[b], columns, delimiter, format.LineEnd(), pieces[b]);
-        });
-        for (size_t b = 0; b < blocks; ++b) {
-            out(pieces[b]);
-            done += blockRows[b].size();
-        }
-        if (progress) progress->rowsDone = done;
+    std::array<Wave, 2> waves;
+    for (Wave& wave : waves) {
+        wave.pieces.resize(waveBlocks);
+        wave.rows.resize(waveBlocks);
     }
+    std::future<void> writing;
+    size_t written = 0;
+    const auto finishWriting = [&] {
+        if (!writing.valid()) return;
+        writing.get();
+        if (progress) progress->rowsDone = written;
+    };
+    size_t made = 0;
+    for (size_t w = 0; made < total; w ^= 1) {
+        if (progress && progress->CancelRequested()) break;
+        Wave& wave = waves[w];
+        wave.blocks = 0;
+        for (size_t first = made; wave.blocks < waveBlocks && first < total; ++wave.blocks, first += BlockRows)
+            rows.Slice(table, first, BlockRows, wave.rows[wave.blocks]);
+        std::atomic<bool> stop{false};
+        RunTasks(wave.blocks, threads, stop, [&](size_t b) {
+            wave.pieces[b].clear();
+            AppendLines(table, wave.rows[b], columns, delimiter, format.LineEnd(), wave.pieces[b]);
+        });
+        finishWriting();
+        size_t waveRows = 0;
+        for (size_t b = 0; b < wave.blocks; ++b)
+            waveRows += wave.rows[b].size();
+        made += waveRows;
+        writing = std::async(std::launch::async, [&out, &wave, &written, waveRows] {
+            for (size_t b = 0; b < wave.blocks; ++b)
+                out(wave.pieces[b]);
+            written += waveRows;
+        });
+    }
+    finishWriting();
     if (progress && progress->CancelRequested()) throw ExportCancelled();
 }
 
