@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 
 namespace {
 
@@ -77,7 +78,25 @@ GridPages::GridPages(Source source, const QPageLayout& pageLayout)
     geometry.titleHeight = source_.titles ? RowHeight + LineWidth : 0;
     geometry.footerHeight = FooterHeight;
     geometry.rowPitch = RowHeight + LineWidth;
-    layout_.emplace(source_.rows.Count(*source_.table), std::move(widths), size_t(source_.columns.frozen), geometry);
+    // A page set opens with the report's header band, as the unfiltered grid does, also when the
+    // filter or the selection leaves those lines out: it names the part and the program.
+    const kiv::MeasurementTable& table = *source_.table;
+    headerRows_ = std::min(table.TotalRowCount(), size_t(kiv::HeaderRowLimit - 1));
+    source_.rows.Slice(table, 0, headerRows_, rows_);
+    scopeHeaderRows_ = size_t(std::count_if(rows_.begin(), rows_.end(), [&](size_t row) { return row < headerRows_; }));
+    const size_t printed = headerRows_ + source_.rows.Count(table) - scopeHeaderRows_;
+    layout_.emplace(printed, std::move(widths), size_t(source_.columns.frozen), geometry);
+}
+
+void GridPages::PrintedRows(size_t first, size_t end, std::vector<size_t>& rows) const {
+    rows.clear();
+    for (size_t row = first; row < std::min(end, headerRows_); ++row)
+        rows.push_back(row);
+    if (end <= headerRows_) return;
+    std::vector<size_t> scoped;
+    const size_t from = std::max(first, headerRows_) - headerRows_ + scopeHeaderRows_;
+    source_.rows.Slice(*source_.table, from, end - std::max(first, headerRows_), scoped);
+    rows.insert(rows.end(), scoped.begin(), scoped.end());
 }
 
 void GridPages::PaintPage(QPainter& painter, size_t index) {
@@ -126,7 +145,7 @@ void GridPages::PaintPage(QPainter& painter, size_t index) {
         top += RowHeight + LineWidth;
     }
 
-    source_.rows.Slice(*source_.table, page.firstRow, page.endRow - page.firstRow, rows_);
+    PrintedRows(page.firstRow, page.endRow, rows_);
     const int bottom = top + int(rows_.size()) * (RowHeight + LineWidth);
     painter.setPen(GridLineColor);
     for (int y = top + RowHeight; y < bottom; y += RowHeight + LineWidth)

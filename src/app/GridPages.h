@@ -47,6 +47,9 @@ class GridPages {
                   kiv::ExportProgress* progress = nullptr);
 
   private:
+    // The table rows printed from index first to end: the header lines, then the scope's others.
+    void PrintedRows(size_t first, size_t end, std::vector<size_t>& rows) const;
+
     class Measurer final : public kiv::TextMeasurer {
       public:
         explicit Measurer(const QFontMetrics& metrics) : metrics_(metrics) {}
@@ -64,6 +67,8 @@ class GridPages {
     kiv::PaintContext context_;
     std::optional<kiv::PageLayout> layout_;
     QString date_;
-    std::vector<size_t> rows_; // the rows of the page being painted
+    size_t headerRows_ = 0;      // the report's header lines, printed first whatever the scope
+    size_t scopeHeaderRows_ = 0; // how many of them the scope holds itself
+    std::vector<size_t> rows_;   // the rows of the page being painted
     kiv::DrawOpList ops_;
 };

@@ -44,6 +44,8 @@ class TestGridPages : public QObject {
     void pageCountMatchesTheFile_data();
     void pageCountMatchesTheFile();
     void firstPageText();
+    void headerLinesLeadEveryScope_data();
+    void headerLinesLeadEveryScope();
     void failureLeavesTheTargetUnchanged();
 };
 
@@ -124,6 +126,43 @@ void TestGridPages::firstPageText() {
     const QString band = Poppler("pdftotext", {"-f", QString::number(strips + 1), "-l", QString::number(strips + 1),
                                                "-layout", target, "-"});
     QVERIFY2(band.contains("ROWNO") && !band.contains("Gehäuse"), qPrintable(band));
+}
+
+void TestGridPages::headerLinesLeadEveryScope_data() {
+    QTest::addColumn<QList<int>>("scope"); // table rows; empty: the whole report
+    QTest::addColumn<QString>("firstFeature");
+    QTest::addColumn<int>("printed");
+    QTest::newRow("whole report") << QList<int>{} << "3\\s+CIR\\s+K0" << 40;
+    QTest::newRow("rows past the header") << QList<int>{20, 23, 30} << "21\\s+CIR\\s+K18" << 9 + 3;
+    QTest::newRow("a header line among them") << QList<int>{1, 20} << "21\\s+CIR\\s+K18" << 9 + 1;
+}
+
+// The printout names the part and the program through the header lines whatever rows are chosen,
+// and the chosen rows follow them once each.
+void TestGridPages::headerLinesLeadEveryScope() {
+    QFETCH(QList<int>, scope);
+    QFETCH(QString, firstFeature);
+    QFETCH(int, printed);
+    const MeasurementTable table = Report(40);
+    GridPages::Source source;
+    source.table = &table;
+    source.columns.fields = {0, 1, 2, 3}; // ROWNO, TYPE, FEATNAME, X
+    source.fileName = "report.csv";
+    if (!scope.isEmpty()) {
+        RowSelection rows;
+        for (const int row : scope)
+            rows.Add(size_t(row));
+        source.rows = ExportRows::Of(std::move(rows));
+    }
+    GridPages pages(source, GridPages::DefaultPageLayout());
+    QCOMPARE(pages.Layout().PageAt(pages.PageCount() - 1).endRow, size_t(printed));
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.pdf");
+    pages.WritePdf(target.toStdString(), "");
+    const QString first = Poppler("pdftotext", {"-f", "1", "-l", "1", "-layout", target, "-"});
+    QVERIFY2(first.contains("Gehäuse") && first.contains("15.12.2026"), qPrintable(first));
+    QVERIFY2(QRegularExpression(firstFeature).match(first).hasMatch(), qPrintable(first));
+    QCOMPARE(first.count("Gehäuse"), 1);
 }
 
 void TestGridPages::failureLeavesTheTargetUnchanged() {
