@@ -100,7 +100,6 @@ ExportCommands::ExportCommands(TKivMainForm& window) : QObject(&window), window_
 
     bar_ = new QProgressBar(window.StatusBar);
     bar_->setMaximumWidth(160);
-    bar_->setFormat(QStringLiteral("Exporting %p%"));
     cancel_ = new QPushButton(QStringLiteral("Cancel"), window.StatusBar);
     cancel_->setObjectName(QStringLiteral("ExportCancel"));
     window.StatusBar->addWidget(bar_);
@@ -196,12 +195,32 @@ bool ExportCommands::Start(const ExportChoice& choice) {
             kiv::ExportDelimited(window_.Cds, rows, columns, format, target, shown, &progress_);
         };
     }
+    return RunOnWorker(std::move(job), QStringLiteral("Exporting %p%"),
+                       QStringLiteral("Exported to %1").arg(QFileInfo(choice.target).fileName()),
+                       QStringLiteral("Export cancelled"));
+}
+
+bool ExportCommands::StartPrint(const PrintPreview::PrintRequest& request) {
+    if (Running()) return false;
+    const size_t pages = request.end - request.first;
+    auto job = [this, request] {
+        request.pages->Print(*request.printer, request.first, request.end, &progress_);
+    };
+    return RunOnWorker(std::move(job), QStringLiteral("Printing %p%"),
+                       pages == 1 ? QStringLiteral("Printed 1 page")
+                                  : QStringLiteral("Printed %1 pages").arg(pages),
+                       QStringLiteral("Printing cancelled"));
+}
+
+bool ExportCommands::RunOnWorker(std::function<void()> job, const QString& barFormat, const QString& doneNote,
+                                 const QString& cancelNote) {
     progress_.rowsDone = 0;
     progress_.rowsTotal = 0;
     progress_.cancelRequested = false;
     failure_ = nullptr;
     workerDone_ = false;
-    target_ = choice.target;
+    doneNote_ = doneNote;
+    cancelNote_ = cancelNote;
     worker_ = std::thread([this, job = std::move(job)] {
         try {
             job();
@@ -210,6 +229,7 @@ bool ExportCommands::Start(const ExportChoice& choice) {
         }
         workerDone_ = true;
     });
+    bar_->setFormat(barFormat);
     bar_->setValue(0);
     bar_->show();
     cancel_->show();
@@ -237,9 +257,9 @@ void ExportCommands::Finish() {
     try {
         if (failure_) std::rethrow_exception(failure_);
         done = true;
-        window_.StatusBar->showMessage(QStringLiteral("Exported to %1").arg(QFileInfo(target_).fileName()), 5000);
+        window_.StatusBar->showMessage(doneNote_, 5000);
     } catch (const kiv::ExportCancelled&) {
-        window_.StatusBar->showMessage(QStringLiteral("Export cancelled"), 5000);
+        window_.StatusBar->showMessage(cancelNote_, 5000);
     } catch (...) {
         failure_ = nullptr;
         emit finished(false);
@@ -251,10 +271,13 @@ void ExportCommands::Finish() {
 }
 
 void ExportCommands::Print() {
+    if (Running()) return;
     GridPages::Source source;
     source.table = &window_.Cds;
+    source.columns = ColumnsOf(false);
     source.fileName = window_.LoadedFile();
     source.filter = QString::fromStdString(window_.Cds.Filter());
     PrintPreview preview(std::move(source), &window_);
     preview.exec();
+    if (const std::optional<PrintPreview::PrintRequest> request = preview.Request()) StartPrint(*request);
 }

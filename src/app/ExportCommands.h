@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportWriter.h"
+#include "PrintPreview.h"
 
 #include <QObject>
 #include <QString>
@@ -27,8 +28,8 @@ struct ExportChoice {
 };
 
 // Export (the grid's context menu "Export...", Ctrl+E) and print with a preview (Ctrl+P): the
-// window's rows leave it as CSV, TSV, a PDF or paper. An export runs on a worker thread with
-// progress and Cancel in the status bar; the window stays live. Whatever resets the grid's rows
+// window's rows leave it as CSV, TSV, a PDF or paper. An export or a printout runs on a worker
+// thread with progress and Cancel in the status bar; the window stays live. Whatever resets the grid's rows
 // (a load, a filter) first cancels a running export and waits for it, so the worker never reads
 // rows that change; the window deletes this before its table for the same reason.
 class ExportCommands : public QObject {
@@ -43,7 +44,9 @@ class ExportCommands : public QObject {
     bool Start(const ExportChoice& choice);
     bool Running() const { return worker_.joinable(); }
     void Cancel();
+    // The preview, then the pages its print dialog asked for, printed on the worker.
     void Print();
+    bool StartPrint(const PrintPreview::PrintRequest& request);
 
     // The rows a scope takes: the grid's selected rows as table rows, the shown rows, or all.
     kiv::ExportRows RowsOf(ExportChoice::Scope scope) const;
@@ -56,6 +59,8 @@ class ExportCommands : public QObject {
     void finished(bool done);
 
   private:
+    bool RunOnWorker(std::function<void()> job, const QString& barFormat, const QString& doneNote,
+                     const QString& cancelNote);
     void Poll();
     void Finish();
 
@@ -64,7 +69,8 @@ class ExportCommands : public QObject {
     kiv::ExportProgress progress_;
     std::exception_ptr failure_;
     std::atomic<bool> workerDone_{false};
-    QString target_;
+    QString doneNote_; // for the status bar when the job ends
+    QString cancelNote_;
     QTimer* poll_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QPushButton* cancel_ = nullptr;

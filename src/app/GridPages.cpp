@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <algorithm>
 
 namespace {
@@ -200,4 +201,23 @@ void GridPages::WritePdf(const std::string& targetUtf8, const std::string& shown
     }
     device.RethrowFailure();
     file.Commit();
+}
+
+void GridPages::Print(QPrinter& printer, size_t first, size_t end, kiv::ExportProgress* progress) {
+    end = std::min(end, PageCount());
+    if (progress) progress->rowsTotal = end > first ? end - first : 0;
+    QPainter painter(&printer);
+    const double scale = double(printer.resolution()) / PixelsPerInch;
+    for (size_t page = first; page < end; ++page) {
+        if (progress && progress->CancelRequested()) {
+            printer.abort();
+            throw kiv::ExportCancelled();
+        }
+        if (page != first) printer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        PaintPage(painter, page);
+        painter.restore();
+        if (progress) progress->rowsDone = page + 1 - first;
+    }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QPainter;
+class QPrinter;
 
 // Printed pages of the grid as the window paints it: the paint rule's colours through the one
 // executor, the grid font, column titles and the frozen columns on every page, whole rows only, a
@@ -45,6 +46,10 @@ class GridPages {
     // writer does). ExportRefused, kiv::WriteError or ExportCancelled; the target is then unchanged.
     void WritePdf(const std::string& targetUtf8, const std::string& shownReportUtf8,
                   kiv::ExportProgress* progress = nullptr);
+
+    // Prints pages [first, end) on a printer whose dialog has been answered, scaled from grid
+    // pixels to the printer's resolution; any thread may do it. ExportCancelled between pages.
+    void Print(QPrinter& printer, size_t first, size_t end, kiv::ExportProgress* progress = nullptr);
 
   private:
     // The table rows printed from index first to end: the header lines, then the scope's others.

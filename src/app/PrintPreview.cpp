@@ -81,25 +81,20 @@ void PrintPreview::ShowPage(size_t index) {
 }
 
 void PrintPreview::PrintAll() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(GridPages::DefaultPageLayout());
-    printer.setFromTo(1, int(std::min<size_t>(pages_.PageCount(), INT_MAX)));
-    QPrintDialog dialog(&printer, this);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(GridPages::DefaultPageLayout());
+    printer->setFromTo(1, int(std::min<size_t>(pages_.PageCount(), INT_MAX)));
+    QPrintDialog dialog(printer.get(), this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted) return;
-    // The pages as the printer's paper lays them out; the printer's own units scaled to grid pixels.
-    GridPages pages(source_, printer.pageLayout());
-    const size_t first = printer.printRange() == QPrinter::PageRange ? size_t(printer.fromPage() - 1) : 0;
-    const size_t end = printer.printRange() == QPrinter::PageRange ? std::min(size_t(printer.toPage()), pages.PageCount())
-                                                                   : pages.PageCount();
-    QPainter painter(&printer);
-    const double scale = double(printer.resolution()) / GridPages::PixelsPerInch;
-    for (size_t page = first; page < end; ++page) {
-        if (page != first) printer.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        pages.PaintPage(painter, page);
-        painter.restore();
-    }
+    // The pages as the printer's paper lays them out.
+    PrintRequest request;
+    request.pages = std::make_shared<GridPages>(source_, printer->pageLayout());
+    const bool range = printer->printRange() == QPrinter::PageRange;
+    request.first = range ? size_t(printer->fromPage() - 1) : 0;
+    request.end =
+        range ? std::min(size_t(printer->toPage()), request.pages->PageCount()) : request.pages->PageCount();
+    request.printer = std::move(printer);
+    request_ = std::move(request);
     accept();
 }

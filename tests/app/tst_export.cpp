@@ -6,14 +6,16 @@
 #include "PrintPreview.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +65,8 @@ class TestExport : public QObject {
     void refusedTargetReportsAndKeepsTheReport();
     void aLoadDuringAnExportWaitsForIt();
     void previewOfALargeReport();
+    void printingRunsOnTheWorker_data();
+    void printingRunsOnTheWorker();
 };
 
 void TestExport::commandsAreReachable() {
@@ -174,6 +178,39 @@ void TestExport::previewOfALargeReport() {
     preview.ShowPage(preview.PageCount() - 1);
     QCOMPARE(preview.ShownPage(), preview.PageCount() - 1);
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
+}
+
+void TestExport::printingRunsOnTheWorker_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("printed") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// The pages the print dialog asked for are painted on the worker while the window goes on; a
+// cancelled printout stops between pages and is said to be cancelled.
+void TestExport::printingRunsOnTheWorker() {
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    Window window(BigReport(dir, 3000));
+    PrintPreview::PrintRequest request;
+    request.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    request.printer->setOutputFormat(QPrinter::PdfFormat);
+    request.printer->setOutputFileName(dir.filePath("printed.pdf"));
+    request.printer->setPageLayout(GridPages::DefaultPageLayout());
+    GridPages::Source source;
+    source.table = &window.form.Cds;
+    request.pages = std::make_shared<GridPages>(source, request.printer->pageLayout());
+    request.first = 2;
+    request.end = cancel ? request.pages->PageCount() : 5;
+    QSignalSpy finished(&window.Exports(), &ExportCommands::finished);
+    QVERIFY(window.Exports().StartPrint(request));
+    QVERIFY(window.Exports().Running());
+    if (cancel) window.Exports().Cancel();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].toBool(), !cancel);
+    QVERIFY(window.errors.isEmpty());
+    const QString note = window.form.StatusBar->currentMessage();
+    QCOMPARE(note, cancel ? QStringLiteral("Printing cancelled") : QStringLiteral("Printed 3 pages"));
 }
 
 int main(int argc, char** argv) {
