@@ -90,52 +90,65 @@ void CheckExportTarget(const std::string& targetUtf8, const std::string& shownRe
 
 namespace {
 
-// Bytes that keep a field off the copy-as-is path: text beyond ASCII is converted to UTF-8, and
-// a quote, a comma, a tab, a CR or an LF may need quoting.
-constexpr std::array<bool, 256> SpecialBytes = [] {
-    std::array<bool, 256> special{};
-    for (size_t b = 0x80; b < 256; ++b)
-        special[b] = true;
-    for (const char c : {'"', ',', '\t', '\r', '\n'})
-        special[static_cast<unsigned char>(c)] = true;
-    return special;
-}();
-
+// Whether text must leave the copy-as-is path: text beyond ASCII is converted to UTF-8, and a
+// quote, a CR or an LF needs quoting. A delimiter inside a field needs quoting too; it is looked
+// for separately, since a run of neighbouring fields holds delimiters of its own. Eight bytes are
+// tested at a time: every byte of the report passes through here.
 bool HasSpecialBytes(std::string_view text) {
-    bool special = false;
-    for (const char c : text)
-        special |= SpecialBytes[static_cast<unsigned char>(c)];
-    return special;
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    const auto hasByte = [](uint64_t bytes, unsigned char wanted) {
+        const uint64_t zeroWhereWanted = bytes ^ (Ones * wanted);
+        return (zeroWhereWanted - Ones) & ~zeroWhereWanted & Highs;
+    };
+    const char* p = text.data();
+    size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, p, 8);
+        if ((bytes & Highs) | hasByte(bytes, '"') | hasByte(bytes, '\r') | hasByte(bytes, '\n')) return true;
+    }
+    for (; left; ++p, --left) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80 || c == '"' || c == '\r' || c == '\n') return true;
+    }
+    return false;
 }
 
-// The rows' lines, appended to out. Most fields are short plain ASCII and are copied into room
-// made once per row; the rest take the quoting and conversion path.
+// The rows' lines, appended to out. Neighbouring fields that lie in the report's text one
+// delimiter apart (the file's own separator is the delimiter written) are copied as one run when
+// the run is plain ASCII without quotes or line breaks: a field never holds the separator it was
+// split on, so such a run needs no quoting. Every other field takes the quoting and conversion path.
 void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows, const ExportColumns& columns,
                  Delimited delimiter, std::string_view lineEnd, std::string& out) {
     const char separator = static_cast<char>(delimiter);
     std::array<std::string_view, MeasurementTable::LastTextField + 1> texts{};
     std::string utf8;
     char rowNo[16];
+    const size_t columnCount = columns.fields.size();
     for (const size_t row : rows) {
         const RowView view = table.Row(row);
         view.Texts(texts);
         const auto end = std::to_chars(rowNo, rowNo + sizeof rowNo, view.RowNo()).ptr;
         texts[MeasurementTable::RowNoField] = {rowNo, size_t(end - rowNo)};
-        size_t room = columns.fields.size() + lineEnd.size();
-        for (const int field : columns.fields)
-            room += texts[size_t(field)].size();
-        size_t at = out.size();
-        out.resize(at + room);
-        for (size_t c = 0; c < columns.fields.size(); ++c) {
-            if (c != 0) out[at++] = separator;
-            const std::string_view value = texts[size_t(columns.fields[c])];
-            if (!HasSpecialBytes(value)) {
-                std::memcpy(out.data() + at, value.data(), value.size());
-                at += value.size();
+        for (size_t c = 0; c < columnCount;) {
+            if (c != 0) out += separator;
+            const char* first = texts[size_t(columns.fields[c])].data();
+            std::string_view run = texts[size_t(columns.fields[c])];
+            size_t next = c + 1;
+            for (; next < columnCount; ++next) {
+                const std::string_view following = texts[size_t(columns.fields[next])];
+                if (!run.data() || !following.data()) break; // a field the row does not have
+                const char* gap = run.data() + run.size();
+                if (following.data() != gap + 1 || *gap != separator) break;
+                run = {first, run.size() + 1 + following.size()};
+            }
+            if (!HasSpecialBytes(run) && (next > c + 1 || run.find(separator) == std::string_view::npos)) {
+                out += run;
+                c = next;
                 continue;
             }
-            const size_t left = out.size() - at - value.size(); // the room still owed to later fields
-            out.resize(at);
+            const std::string_view value = texts[size_t(columns.fields[c])];
             if (IsAscii(value)) {
                 AppendField(out, value, delimiter);
             } else {
@@ -143,11 +156,9 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
                 AppendWindows1252AsUtf8(utf8, value);
                 AppendField(out, utf8, delimiter);
             }
-            at = out.size();
-            out.resize(at + left);
+            ++c;
         }
-        std::memcpy(out.data() + at, lineEnd.data(), lineEnd.size());
-        out.resize(at + lineEnd.size());
+        out += lineEnd;
     }
 }
 

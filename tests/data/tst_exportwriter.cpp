@@ -98,6 +98,8 @@ class TestExportWriter : public QObject {
   private slots:
     void fieldsAndLines_data();
     void fieldsAndLines();
+    void neighbouringFields_data();
+    void neighbouringFields();
     void roundTrip_data();
     void roundTrip();
     void sliceWalksTheRows();
@@ -138,6 +140,52 @@ void TestExportWriter::fieldsAndLines() {
     ExportColumns columns;
     columns.fields = {0, 1, 2};
     const std::string out = Write(table, ExportRows::Shown(), {delimiter, true, bom}, columns);
+    QCOMPARE(QByteArray::fromStdString(out), expected);
+}
+
+// Fields that lie next to each other in the report are written as one run when nothing in them
+// needs care; what breaks a run must still come out exactly as one field at a time would.
+void TestExportWriter::neighbouringFields_data() {
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<char>("separator"); // the report's
+    QTest::addColumn<Delimited>("delimiter");
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QByteArray>("expected"); // the line after the titles
+    const QList<int> five{0, 1, 2, 3, 4};
+    QTest::newRow("a quote inside a run") << QByteArray("PT,P1,1\"5,2\r\n") << ',' << Delimited::Commas
+                                          << five << QByteArray("1,PT,P1,\"1\"\"5\",2\r\n");
+    QTest::newRow("non-ASCII inside a run") << QByteArray("PT,P1,\xE4,2\r\n") << ',' << Delimited::Commas
+                                            << five << QByteArray("1,PT,P1,ä,2\r\n");
+    QTest::newRow("blanks trimmed between fields")
+        << QByteArray("PT, a ,b ,  c\r\n") << ',' << Delimited::Commas << five
+        << QByteArray("1,PT,a,b,c\r\n");
+    QTest::newRow("an empty field inside a run")
+        << QByteArray("PT,a,,b\r\n") << ',' << Delimited::Commas << five << QByteArray("1,PT,a,,b\r\n");
+    QTest::newRow("fields the row does not have")
+        << QByteArray("PT,a\r\n") << ',' << Delimited::Commas << five << QByteArray("1,PT,a,,\r\n");
+    QTest::newRow("columns in another order") << QByteArray("PT,a,b,c\r\n") << ',' << Delimited::Commas
+                                              << QList<int>{0, 3, 2, 4} << QByteArray("1,b,a,c\r\n");
+    QTest::newRow("a report split on semicolons") << QByteArray("PT;a,b;c\r\n") << ';' << Delimited::Commas
+                                                  << five << QByteArray("1,PT,\"a,b\",c,\r\n");
+    QTest::newRow("tsv of a comma-separated report")
+        << QByteArray("PT,a,b\tc,d\r\n") << ',' << Delimited::Tabs << five
+        << QByteArray("1\tPT\ta\t\"b\tc\"\td\n");
+    QTest::newRow("tsv of a tab-separated report")
+        << QByteArray("PT\ta\tb,c\t\"\r\n") << '\t' << Delimited::Tabs << five
+        << QByteArray("1\tPT\ta\tb,c\t\"\"\"\"\n");
+}
+
+void TestExportWriter::neighbouringFields() {
+    QFETCH(QByteArray, report);
+    QFETCH(char, separator);
+    QFETCH(Delimited, delimiter);
+    QFETCH(QList<int>, fields);
+    QFETCH(QByteArray, expected);
+    MeasurementTable table;
+    table.LoadFromBytes(ByteBuffer(report.toStdString()), separator);
+    ExportColumns columns;
+    columns.fields.assign(fields.begin(), fields.end());
+    const std::string out = Write(table, ExportRows::Shown(), {delimiter, false, false}, columns);
     QCOMPARE(QByteArray::fromStdString(out), expected);
 }
 
