@@ -6,22 +6,22 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-OpenDialogShowing::OpenDialogShowing(QFileDialog& dialog, QWidget& window, const QStringList& recentFiles)
+OpenDialogShowing::OpenDialogShowing(QFileDialog& dialog, QWidget& window, const QStringList& files)
     : dialog_(dialog), window_(window) {
-    for (const QString& file : recentFiles) {
+    QString name;
+    for (const QString& file : files) {
         const QFileInfo info(file);
         if (info.isFile()) {
             dialog_.setDirectory(info.absolutePath());
+            name = info.fileName();
             break;
         }
     }
     QLineEdit* box = NameBox(dialog_);
     if (!box) return;
-    // A path typed last time names its folder too; in the folder now shown only its name counts.
-    const QString lastName = QFileInfo(box->text()).fileName();
-    if (lastName.isEmpty()) return;
-    dialog_.selectFile(lastName);
-    box->setText(lastName);
+    // A name typed last time that opened nothing is no longer what the user is at.
+    if (!name.isEmpty()) dialog_.selectFile(name);
+    box->setText(name);
     box->selectAll();
 }
 
