@@ -1,5 +1,7 @@
 #include "OpenDialogShowing.h"
 
+#include "NativeName.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
@@ -10,10 +12,11 @@ OpenDialogShowing::OpenDialogShowing(QFileDialog& dialog, QWidget& window, const
     : dialog_(dialog), window_(window) {
     QString name;
     for (const QString& file : files) {
-        const QFileInfo info(file);
-        if (info.isFile()) {
+        if (NativeName::IsFile(file)) {
+            const QFileInfo info(file);
             dialog_.setDirectory(info.absolutePath());
-            name = info.fileName();
+            // The dialog lists such a name with U+FFFD in place of its bytes: none to offer.
+            if (NativeName::IsText(info.fileName())) name = info.fileName();
             break;
         }
     }

@@ -4,6 +4,7 @@
 #include "FileDropOpener.h"
 #include "KivApplication.h"
 #include "KivMain.h"
+#include "NativeName.h"
 #include "OpenDialogShowing.h"
 #include "RecentFilesMenu.h"
 #include "StyleManager.h"
@@ -19,10 +20,12 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -337,6 +340,59 @@ class TestOpenWays : public QObject {
             QCOMPARE(name, expected.fileName());
         }
         QVERIFY(messages_.isEmpty());
+    }
+
+    // A name whose bytes are no UTF-8 opens like any other, on every way that hands over bytes.
+    void nameThatIsNoText_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"command line", "drop", "recent menu", "reload"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void nameThatIsNoText() {
+        QFETCH(QString, way);
+        const QByteArray bytes = QFile::encodeName(dir_->path()) + "/Pr\xfc" "fung \xff.csv";
+        QFile fixture(WindowFixture);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        FILE* made = std::fopen(bytes.constData(), "wb");
+        QVERIFY(made);
+        // QTemporaryDir cannot name it either.
+        const auto removed = qScopeGuard([&] { std::remove(bytes.constData()); });
+        const QByteArray content = fixture.readAll();
+        QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), made), size_t(content.size()));
+        std::fclose(made);
+        const QString name = NativeName::Decode(bytes);
+        const QString other = Copy(*dir_, "other.csv");
+        TKivMainForm form(NoSettings);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (way == QLatin1String("command line")) {
+            OpenStartFile(form, name);
+        } else if (way == QLatin1String("drop")) {
+            auto data = std::make_unique<QMimeData>();
+            // As a file manager sends it: the bytes percent-encoded.
+            data->setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+            QVERIFY(DropOn(form.DBGrid->viewport(), *data));
+        } else if (way == QLatin1String("recent menu")) {
+            form.OpenFile(name);
+            form.OpenFile(other);
+            emit form.RecentMenu->Menu()->aboutToShow();
+            QAction* entry = form.RecentMenu->Menu()->actions().at(1);
+            QVERIFY(entry->isEnabled());
+            entry->trigger();
+        } else {
+            form.OpenFile(name);
+            form.CloseFile();
+            form.OpenFile(other);
+            form.OpenFile(name);
+            form.Reload();
+        }
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+        QCOMPARE(form.StatusText(), name);
+        QCOMPARE(form.Cds.RecordCount(), size_t(12));
+        // The dialog lists the name with U+FFFD for its bytes: it starts in the folder, offering none.
+        const auto [folder, offered] = AnswerOpenDialog(form, QString());
+        QCOMPARE(folder, QDir(dir_->path()).canonicalPath());
+        QVERIFY(offered.isEmpty());
     }
 
     void dialogLeavesNothingOnScreen() {
