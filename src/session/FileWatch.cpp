@@ -11,6 +11,13 @@
 FileWatch::FileWatch(QObject* parent) : QObject(parent) {
     quiet_.setSingleShot(true);
     HandlerEdge::Connect(&quiet_, &QTimer::timeout, this, [this] { Quiet(); });
+    poll_.setInterval(PollMs);
+    HandlerEdge::Connect(&poll_, &QTimer::timeout, this, [this] {
+        const Look now = LookAt();
+        if (now == last_) return;
+        last_ = now; // a writer that goes on is a change each time it is seen
+        Changing();
+    });
     HandlerEdge::Connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
                          [this](const QString&) { Changing(); });
     // A folder changes for every file in it; only a change of this file counts.
@@ -40,6 +47,10 @@ void FileWatch::Follow(const QString& path) {
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     path_ = path;
     if (!path.isEmpty()) watcher_.addPath(QFileInfo(path).absolutePath());
+    if (!path.isEmpty() && !NativeName::IsText(path))
+        poll_.start();
+    else
+        poll_.stop();
 }
 
 FileWatch::Look FileWatch::LookAt() const {

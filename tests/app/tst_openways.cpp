@@ -345,7 +345,7 @@ class TestOpenWays : public QObject {
     // A name whose bytes are no UTF-8 opens like any other, on every way that hands over bytes.
     void nameThatIsNoText_data() {
         QTest::addColumn<QString>("way");
-        for (const char* way : {"command line", "drop", "recent menu", "reload"})
+        for (const char* way : {"command line", "drop", "recent menu", "reload", "followed"})
             QTest::newRow(way) << QString::fromLatin1(way);
     }
     void nameThatIsNoText() {
@@ -379,6 +379,14 @@ class TestOpenWays : public QObject {
             QAction* entry = form.RecentMenu->Menu()->actions().at(1);
             QVERIFY(entry->isEnabled());
             entry->trigger();
+        } else if (way == QLatin1String("followed")) {
+            form.OpenFile(name);
+            // Written in place by another program: read again by itself.
+            FILE* writer = std::fopen(bytes.constData(), "ab");
+            QVERIFY(writer);
+            std::fputs("PT,P9,1,2,3\n", writer);
+            std::fclose(writer);
+            QTRY_COMPARE(form.Cds.RecordCount(), size_t(13));
         } else {
             form.OpenFile(name);
             form.CloseFile();
@@ -388,7 +396,7 @@ class TestOpenWays : public QObject {
         }
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
         QCOMPARE(form.StatusText(), name);
-        QCOMPARE(form.Cds.RecordCount(), size_t(12));
+        QCOMPARE(form.Cds.RecordCount(), size_t(way == QLatin1String("followed") ? 13 : 12));
         // The dialog lists the name with U+FFFD for its bytes: it starts in the folder, offering none.
         const auto [folder, offered] = AnswerOpenDialog(form, QString());
         QCOMPARE(folder, QDir(dir_->path()).canonicalPath());
