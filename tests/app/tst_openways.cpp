@@ -403,6 +403,28 @@ class TestOpenWays : public QObject {
         QVERIFY(offered.isEmpty());
     }
 
+    // The settings store holds text: such a name is a recent file for this run only, never
+    // another name after a restart.
+    void nameThatIsNoTextIsNotStored() {
+        const QByteArray bytes = QFile::encodeName(dir_->path()) + "/\xff.csv";
+        QVERIFY(QFile::copy(WindowFixture, dir_->filePath("plain.csv")));
+        QCOMPARE(std::rename(QFile::encodeName(dir_->filePath("plain.csv")).constData(), bytes.constData()), 0);
+        const auto removed = qScopeGuard([&] { std::remove(bytes.constData()); });
+        const QString other = Copy(*dir_, "other.csv");
+        TKivMainForm::Options options = NoSettings;
+        options.useSettings = true;
+        {
+            TKivMainForm before(options);
+            before.OpenFile(other);
+            before.OpenFile(NativeName::Decode(bytes));
+            QCOMPARE(before.RecentFiles(), (QStringList{NativeName::Decode(bytes), other}));
+            before.close();
+        }
+        TKivMainForm after(options);
+        QCOMPARE(after.RecentFiles(), QStringList{other});
+        QVERIFY(messages_.isEmpty());
+    }
+
     void dialogLeavesNothingOnScreen() {
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
