@@ -201,6 +201,31 @@ class TestOpenWays : public QObject {
         QCOMPARE(form.RecentFiles(), QStringList{good});
     }
 
+    // What a dropped name stands for is said in German, as on every other way of opening.
+    void droppedNameThatIsNoFile_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("folder") << "folder" << "ist ein Ordner, keine Datei.";
+        QTest::newRow("dangling link") << "dangling" << "ist ein Verweis auf eine Datei, die es nicht gibt.";
+    }
+    void droppedNameThatIsNoFile() {
+        QFETCH(QString, what);
+        QFETCH(QString, said);
+        const QString shown = Copy(*dir_, "shown.csv");
+        const QString dropped = dir_->filePath(what);
+        if (what == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(dropped));
+        else
+            QVERIFY(QFile::link(dir_->filePath("gone.csv"), dropped));
+        TKivMainForm form(NoSettings);
+        form.show();
+        form.OpenFile(shown);
+        QVERIFY(DropOn(form.DBGrid->viewport(), *Files({dropped})));
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].contains(dropped + QLatin1Char(' ') + said), qPrintable(messages_[0]));
+        QCOMPARE(form.StatusText(), shown);
+    }
+
     void recentMenuListsNewestFirst() {
         TKivMainForm form(NoSettings);
         QStringList opened;
