@@ -442,11 +442,13 @@ class TestOpenWays : public QObject {
             TKivMainForm before(options);
             before.OpenFile(other);
             before.OpenFile(NativeName::Decode(bytes));
-            QCOMPARE(before.RecentFiles(), (QStringList{NativeName::Decode(bytes), other}));
+            QCOMPARE(before.RecentFiles().mid(0, 2), (QStringList{NativeName::Decode(bytes), other}));
             before.close();
         }
+        // Earlier tests of this program may have stored files of their own behind these.
         TKivMainForm after(options);
-        QCOMPARE(after.RecentFiles(), QStringList{other});
+        QCOMPARE(after.RecentFiles().first(), other);
+        for (const QString& file : after.RecentFiles()) QVERIFY(!file.contains(QChar(0xFFFD)));
         QVERIFY(messages_.isEmpty());
     }
 
