@@ -1,6 +1,7 @@
 #include "FileDropOpener.h"
 
 #include "HandlerEdge.h"
+#include "NativeName.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -19,7 +20,14 @@ FileDropOpener::FileDropOpener(QWidget& window, Open open)
 QString FileDropOpener::DroppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls()) return QString();
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) return url.toLocalFile();
+        if (url.isLocalFile()) {
+#ifndef Q_OS_WIN
+            // From the URL's own bytes: toLocalFile turns those that are no UTF-8 into U+FFFD.
+            if (url.host().isEmpty())
+                return NativeName::Decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+#endif
+            return url.toLocalFile();
+        }
     return QString();
 }
 

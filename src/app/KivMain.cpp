@@ -346,7 +346,7 @@ std::optional<QString> TKivMainForm::ExecuteOpenDlg() {
         // A typed name of a missing file is accepted, and said to be missing.
         OpenDlg->setFileMode(QFileDialog::AnyFile);
     }
-    const OpenDialogShowing showing(*OpenDlg, *this, FRecentFiles);
+    const OpenDialogShowing showing(*OpenDlg, *this, QStringList{LoadedFile()} + FRecentFiles);
     if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return std::nullopt;
     return OpenDialogShowing::ChosenFile(OpenDlg->selectedFiles().constFirst());
 }

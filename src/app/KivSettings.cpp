@@ -1,5 +1,6 @@
 #include "KivSettings.h"
 
+#include "NativeName.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
 
@@ -127,6 +128,8 @@ void SaveSettings(const QWidget& window, const QStringList& recentFiles, bool sa
             std::none_of(merged.begin(), merged.end(),
                          [&](const QString& name) { return name.compare(file, FileNameCase) == 0; }))
             merged.append(file);
+    // The store holds text: a name whose bytes are no text would come back as another name.
+    merged.removeIf([](const QString& file) { return !NativeName::IsText(file); });
     for (qsizetype i = 0; i < merged.size(); ++i)
         store.WriteString(RecentFiles, QString::number(i), merged[i]);
     const int state = StateOf(window);

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "KivApplication.h"
 #include "KivMain.h"
+#include "NativeName.h"
 #include "StyleManager.h"
 
 #include <QDir>
@@ -13,7 +14,11 @@
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+#ifdef Q_OS_WIN
+        arguments << QFile::decodeName(argv[i]); // the C runtime's arguments are in the ANSI code page
+#else
+        arguments << NativeName::Decode(argv[i]); // a name need not be UTF-8: its bytes are kept
+#endif
     const CommandLine command = ParseCommandLine(arguments);
     if (command.exitCode) return *command.exitCode;
 

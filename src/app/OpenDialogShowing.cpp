@@ -1,27 +1,30 @@
 #include "OpenDialogShowing.h"
 
+#include "NativeName.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 
-OpenDialogShowing::OpenDialogShowing(QFileDialog& dialog, QWidget& window, const QStringList& recentFiles)
+OpenDialogShowing::OpenDialogShowing(QFileDialog& dialog, QWidget& window, const QStringList& files)
     : dialog_(dialog), window_(window) {
-    for (const QString& file : recentFiles) {
-        const QFileInfo info(file);
-        if (info.isFile()) {
+    QString name;
+    for (const QString& file : files) {
+        if (NativeName::IsFile(file)) {
+            const QFileInfo info(file);
             dialog_.setDirectory(info.absolutePath());
+            // The dialog lists such a name with U+FFFD in place of its bytes: none to offer.
+            if (NativeName::IsText(info.fileName())) name = info.fileName();
             break;
         }
     }
     QLineEdit* box = NameBox(dialog_);
     if (!box) return;
-    // A path typed last time names its folder too; in the folder now shown only its name counts.
-    const QString lastName = QFileInfo(box->text()).fileName();
-    if (lastName.isEmpty()) return;
-    dialog_.selectFile(lastName);
-    box->setText(lastName);
+    // A name typed last time that opened nothing is no longer what the user is at.
+    if (!name.isEmpty()) dialog_.selectFile(name);
+    box->setText(name);
     box->selectAll();
 }
 

@@ -6,13 +6,14 @@ class QFileDialog;
 class QLineEdit;
 class QWidget;
 
-// One showing of the open dialog, made around its exec. Before: the dialog starts in the folder of
-// the newest recent file that still exists, and the name last in its name box is selected, so
-// typing replaces it. After: nothing of the dialog stays on screen and the window has the keyboard
+// One showing of the open dialog, made around its exec. Before: the dialog starts at the first of
+// the given files that still exists (the shown report, then the recent files, newest first): in its
+// folder, its name selected in the name box, so Enter opens it again and typing replaces it; with
+// none, the name box is empty. After: nothing of the dialog stays on screen and the window has the keyboard
 // again (the name box's completion list can outlive the dialog and keep the keys).
 class OpenDialogShowing {
   public:
-    OpenDialogShowing(QFileDialog& dialog, QWidget& window, const QStringList& recentFiles);
+    OpenDialogShowing(QFileDialog& dialog, QWidget& window, const QStringList& files);
     ~OpenDialogShowing();
     OpenDialogShowing(const OpenDialogShowing&) = delete;
     OpenDialogShowing& operator=(const OpenDialogShowing&) = delete;

@@ -1,9 +1,9 @@
 #include "RecentFilesMenu.h"
 
 #include "HandlerEdge.h"
+#include "NativeName.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
@@ -26,7 +26,7 @@ void RecentFilesMenu::Rebuild() {
         QString label = QDir::toNativeSeparators(file);
         label.replace(QLatin1Char('&'), QLatin1String("&&")); // a name's '&' is no shortcut
         QAction* action = menu_->addAction(label);
-        action->setEnabled(QFileInfo(file).isFile());
+        action->setEnabled(NativeName::IsFile(file));
         HandlerEdge::Connect(action, &QAction::triggered, this, [this, file](bool) { open_(file); });
     }
     if (files.isEmpty()) menu_->addAction(QStringLiteral("No recent files"))->setEnabled(false);

@@ -1,11 +1,13 @@
 // render: a picture of the main window showing a file, made without a display.
 #include "KivApplication.h"
 #include "LoadError.h"
+#include "NativeName.h"
 #include "QtVerbs.h"
 #include "WindowPicture.h"
 
 #include <QFileInfo>
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -87,8 +89,12 @@ int RunRender(const Args& args) {
         std::cerr << RenderUsage;
         return ExitUsage;
     }
-    const QFileInfo file(QString::fromStdString(*path));
-    if (!file.exists() || file.isDir()) {
+    // The name's own bytes, which need not be UTF-8 (Qt's conversion would lose them).
+    const QString fileName = NativeName::Decode(*path);
+    std::error_code statusError;
+    const auto status = std::filesystem::status(NativeName::FsPath(fileName), statusError);
+    const QFileInfo file(fileName);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
         std::cerr << "kivviewer-cli: no such file: " << *path << '\n';
         return ExitUsage;
     }

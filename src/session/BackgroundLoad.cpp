@@ -2,8 +2,8 @@
 
 #include "HandlerEdge.h"
 #include "LoadError.h"
+#include "NativeName.h"
 
-#include <QFile>
 #include <mutex>
 #include <thread>
 
@@ -37,7 +37,7 @@ void BackgroundLoad::Start(const QString& path, const std::string& filter, char 
     auto result = std::make_shared<Result>();
     result->progress = std::make_shared<kiv::LoadProgress>();
     result->path = path;
-    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string file = NativeName::Encode(path).toStdString();
     std::thread([mailbox = mailbox_, result, file, filter, separator, maxRows] {
         try {
             result->table.SetFilter(filter);

@@ -19,6 +19,7 @@ class FileWatch : public QObject {
   public:
     static constexpr int QuietMs = 500;
     static constexpr int ReportWithinMs = 700;
+    static constexpr int PollMs = 250;
 
     explicit FileWatch(QObject* parent = nullptr);
 
@@ -49,6 +50,7 @@ class FileWatch : public QObject {
 
     QFileSystemWatcher watcher_;
     QTimer quiet_;
+    QTimer poll_; // for a name Qt's watcher cannot take (its bytes are no text): a look now and then
     QElapsedTimer pending_; // since the first change not yet reported
     QString path_;
     Look last_;

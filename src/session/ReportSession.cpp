@@ -4,10 +4,9 @@
 #include "FileWatch.h"
 #include "HandlerEdge.h"
 #include "LoadError.h"
+#include "NativeName.h"
 #include "TableSearch.h"
 #include "Windows1252.h"
-
-#include <QFile>
 
 namespace {
 
@@ -62,7 +61,7 @@ std::shared_ptr<const kiv::LoadProgress> ReportSession::Progress() const {
 
 void ReportSession::Open(const QString& path) {
     if (!background_) {
-        const std::string file = QFile::encodeName(path).toStdString();
+        const std::string file = NativeName::Encode(path).toStdString();
         kiv::MeasurementTable table;
         kiv::FileIdentity read;
         table.SetFilter(FilterOf(table_));

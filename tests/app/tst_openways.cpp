@@ -1,8 +1,10 @@
 // Ways into a report besides the open button's dialog: files dropped on the window, the open
 // button's recent-files menu, and the dialog's start folder, name box and clean-up.
+#include "CommandLine.h"
 #include "FileDropOpener.h"
 #include "KivApplication.h"
 #include "KivMain.h"
+#include "NativeName.h"
 #include "OpenDialogShowing.h"
 #include "RecentFilesMenu.h"
 #include "StyleManager.h"
@@ -18,11 +20,15 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -69,6 +75,48 @@ QWidget* Control(TKivMainForm& form, const QString& name) {
     if (name == QLatin1String("top bar")) return form.PnlTop;
     if (name == QLatin1String("status bar")) return form.StatusBar;
     return form.Logo;
+}
+
+// Clicks the open button and answers the dialog from inside its own event loop, as a user would:
+// notes the folder it starts in and the name selected in its name box, then types `typed` and
+// presses Enter (an empty `typed`: cancels), with `listUp` once the completion list shows.
+std::pair<QString, QString> AnswerOpenDialog(TKivMainForm& form, const QString& typed, bool listUp = false) {
+    std::pair<QString, QString> start;
+    std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(0, &form, answer);
+            return;
+        }
+        QLineEdit* box = OpenDialogShowing::NameBox(*dialog);
+        start = {QDir(dialog->directory()).canonicalPath(), box->selectedText()};
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // The user types where the keyboard is: in the name box (the dialog's list acts on what
+        // is typed only then).
+        QApplication::setActiveWindow(dialog);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        // The list fills from the file system in the background.
+        if (listUp && !QTest::qWaitFor([&] { return box->completer()->popup()->isVisible(); })) {
+            dialog->reject();
+            return;
+        }
+        // Through the window system, so the key goes where a user's would: to the list while it
+        // shows.
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        // A key that opened nothing leaves the dialog up: fail, never hang.
+        if (dialog->isVisible()) {
+            start = {};
+            dialog->reject();
+        }
+    };
+    QTimer::singleShot(0, &form, answer);
+    QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton, {}, QPoint(25, 25));
+    return start;
 }
 
 } // namespace
@@ -153,6 +201,31 @@ class TestOpenWays : public QObject {
         QCOMPARE(form.RecentFiles(), QStringList{good});
     }
 
+    // What a dropped name stands for is said in German, as on every other way of opening.
+    void droppedNameThatIsNoFile_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("folder") << "folder" << "ist ein Ordner, keine Datei.";
+        QTest::newRow("dangling link") << "dangling" << "ist ein Verweis auf eine Datei, die es nicht gibt.";
+    }
+    void droppedNameThatIsNoFile() {
+        QFETCH(QString, what);
+        QFETCH(QString, said);
+        const QString shown = Copy(*dir_, "shown.csv");
+        const QString dropped = dir_->filePath(what);
+        if (what == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(dropped));
+        else
+            QVERIFY(QFile::link(dir_->filePath("gone.csv"), dropped));
+        TKivMainForm form(NoSettings);
+        form.show();
+        form.OpenFile(shown);
+        QVERIFY(DropOn(form.DBGrid->viewport(), *Files({dropped})));
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].contains(dropped + QLatin1Char(' ') + said), qPrintable(messages_[0]));
+        QCOMPARE(form.StatusText(), shown);
+    }
+
     void recentMenuListsNewestFirst() {
         TKivMainForm form(NoSettings);
         QStringList opened;
@@ -222,28 +295,161 @@ class TestOpenWays : public QObject {
         }
     }
 
-    void dialogSelectsTheLastName_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("name") << "b.csv"
-                              << "b.csv";
-        QTest::newRow("path") << "/elsewhere/c.csv"
-                              << "c.csv";
+    // However the shown report came in, the dialog offers it again: its folder, its name selected.
+    void dialogOffersTheShownReport_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("offered"); // folder/name under the test's folder; empty: none
+        QTest::newRow("command line") << "command line"
+                                      << "b/second.csv";
+        QTest::newRow("drop") << "drop"
+                              << "b/second.csv";
+        QTest::newRow("recent menu") << "recent menu"
+                                     << "a/first.csv";
+        QTest::newRow("dialog") << "dialog"
+                                << "b/second.csv";
+        QTest::newRow("dialog, a missing name typed") << "missing typed"
+                                                      << "b/second.csv";
+        QTest::newRow("restart") << "restart"
+                                 << "b/second.csv";
+        QTest::newRow("shown report deleted") << "deleted"
+                                              << "a/first.csv";
+        QTest::newRow("nothing opened yet") << "nothing" << "";
     }
-    void dialogSelectsTheLastName() {
-        QFETCH(QString, typed);
-        QFETCH(QString, shown);
-        const QString file = Copy(*dir_, "a.csv");
-        QFileDialog dialog;
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        QWidget window;
-        QLineEdit* box = OpenDialogShowing::NameBox(dialog);
-        QVERIFY(box);
-        box->setText(typed);
-        const OpenDialogShowing showing(dialog, window, {file});
-        QCOMPARE(box->text(), shown);
-        QCOMPARE(box->selectedText(), shown);
+    void dialogOffersTheShownReport() {
+        QFETCH(QString, way);
+        QFETCH(QString, offered);
+        const QString first = Copy(*dir_, "a/first.csv");
+        const QString second = Copy(*dir_, "b/second.csv");
+        TKivMainForm::Options options = NoSettings;
+        if (way == QLatin1String("restart")) {
+            // Another session opened both and closed; this one shows nothing yet.
+            options.useSettings = true;
+            TKivMainForm before(options);
+            before.OpenFile(first);
+            before.OpenFile(second);
+            before.close();
+        }
+        TKivMainForm form(options);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (way == QLatin1String("command line")) {
+            OpenStartFile(form, second);
+        } else if (way == QLatin1String("drop")) {
+            QVERIFY(DropOn(form.DBGrid->viewport(), *Files({second})));
+        } else if (way == QLatin1String("recent menu")) {
+            form.OpenFile(first);
+            form.OpenFile(second);
+            emit form.RecentMenu->Menu()->aboutToShow();
+            form.RecentMenu->Menu()->actions().at(1)->trigger();
+        } else if (way == QLatin1String("dialog")) {
+            form.OpenFile(Copy(*dir_, "b/third.csv"));
+            QVERIFY(!AnswerOpenDialog(form, QStringLiteral("second.csv"), true).first.isEmpty());
+            QCOMPARE(form.StatusText(), second);
+        } else if (way == QLatin1String("missing typed")) {
+            form.OpenFile(first);
+            form.OpenFile(second);
+            QVERIFY(!AnswerOpenDialog(form, QStringLiteral("nowhere.csv")).first.isEmpty());
+            QCOMPARE(messages_.size(), 1);
+            messages_.clear();
+        } else if (way == QLatin1String("deleted")) {
+            form.OpenFile(first);
+            form.OpenFile(second);
+            QVERIFY(QFile::remove(second));
+        }
+        const auto [folder, name] = AnswerOpenDialog(form, QString());
+        if (offered.isEmpty()) {
+            QVERIFY(name.isEmpty());
+        } else {
+            const QFileInfo expected(dir_->filePath(offered));
+            QCOMPARE(folder, expected.dir().canonicalPath());
+            QCOMPARE(name, expected.fileName());
+        }
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // A name whose bytes are no UTF-8 opens like any other, on every way that hands over bytes.
+    void nameThatIsNoText_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"command line", "drop", "recent menu", "reload", "followed"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void nameThatIsNoText() {
+        QFETCH(QString, way);
+        const QByteArray bytes = QFile::encodeName(dir_->path()) + "/Pr\xfc" "fung \xff.csv";
+        QFile fixture(WindowFixture);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        FILE* made = std::fopen(bytes.constData(), "wb");
+        QVERIFY(made);
+        // QTemporaryDir cannot name it either.
+        const auto removed = qScopeGuard([&] { std::remove(bytes.constData()); });
+        const QByteArray content = fixture.readAll();
+        QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), made), size_t(content.size()));
+        std::fclose(made);
+        const QString name = NativeName::Decode(bytes);
+        const QString other = Copy(*dir_, "other.csv");
+        TKivMainForm form(NoSettings);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (way == QLatin1String("command line")) {
+            OpenStartFile(form, name);
+        } else if (way == QLatin1String("drop")) {
+            auto data = std::make_unique<QMimeData>();
+            // As a file manager sends it: the bytes percent-encoded.
+            data->setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+            QVERIFY(DropOn(form.DBGrid->viewport(), *data));
+        } else if (way == QLatin1String("recent menu")) {
+            form.OpenFile(name);
+            form.OpenFile(other);
+            emit form.RecentMenu->Menu()->aboutToShow();
+            QAction* entry = form.RecentMenu->Menu()->actions().at(1);
+            QVERIFY(entry->isEnabled());
+            entry->trigger();
+        } else if (way == QLatin1String("followed")) {
+            form.OpenFile(name);
+            // Written in place by another program: read again by itself.
+            FILE* writer = std::fopen(bytes.constData(), "ab");
+            QVERIFY(writer);
+            std::fputs("PT,P9,1,2,3\n", writer);
+            std::fclose(writer);
+            QTRY_COMPARE(form.Cds.RecordCount(), size_t(13));
+        } else {
+            form.OpenFile(name);
+            form.CloseFile();
+            form.OpenFile(other);
+            form.OpenFile(name);
+            form.Reload();
+        }
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+        QCOMPARE(form.StatusText(), name);
+        QCOMPARE(form.Cds.RecordCount(), size_t(way == QLatin1String("followed") ? 13 : 12));
+        // The dialog lists the name with U+FFFD for its bytes: it starts in the folder, offering none.
+        const auto [folder, offered] = AnswerOpenDialog(form, QString());
+        QCOMPARE(folder, QDir(dir_->path()).canonicalPath());
+        QVERIFY(offered.isEmpty());
+    }
+
+    // The settings store holds text: such a name is a recent file for this run only, never
+    // another name after a restart.
+    void nameThatIsNoTextIsNotStored() {
+        const QByteArray bytes = QFile::encodeName(dir_->path()) + "/\xff.csv";
+        QVERIFY(QFile::copy(WindowFixture, dir_->filePath("plain.csv")));
+        QCOMPARE(std::rename(QFile::encodeName(dir_->filePath("plain.csv")).constData(), bytes.constData()), 0);
+        const auto removed = qScopeGuard([&] { std::remove(bytes.constData()); });
+        const QString other = Copy(*dir_, "other.csv");
+        TKivMainForm::Options options = NoSettings;
+        options.useSettings = true;
+        {
+            TKivMainForm before(options);
+            before.OpenFile(other);
+            before.OpenFile(NativeName::Decode(bytes));
+            QCOMPARE(before.RecentFiles().mid(0, 2), (QStringList{NativeName::Decode(bytes), other}));
+            before.close();
+        }
+        // Earlier tests of this program may have stored files of their own behind these.
+        TKivMainForm after(options);
+        QCOMPARE(after.RecentFiles().first(), other);
+        for (const QString& file : after.RecentFiles()) QVERIFY(!file.contains(QChar(0xFFFD)));
+        QVERIFY(messages_.isEmpty());
     }
 
     void dialogLeavesNothingOnScreen() {
@@ -267,18 +473,22 @@ class TestOpenWays : public QObject {
         QTRY_COMPARE(QApplication::activeWindow(), &window);
     }
 
-    // The open button with the real dialog: it starts in the newest file's folder, and a name
-    // typed there opens that file.
+    // The open button with the real dialog: a name typed there opens that file, by Enter in the
+    // name box or in the completion list showing under it.
     void openButtonWithTheRealDialog_data() {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("listUp");
         QTest::addColumn<QString>("opened"); // empty: "nicht gefunden"
-        QTest::newRow("a name") << "c.csv" << "c.csv";
-        QTest::newRow("exists as typed, beside its .csv") << "PROTOKOLL" << "PROTOKOLL";
-        QTest::newRow("only with .csv") << "d" << "d.csv";
-        QTest::newRow("missing") << "nowhere" << "";
+        QTest::newRow("a name") << "c.csv" << false << "c.csv";
+        QTest::newRow("exists as typed, beside its .csv") << "PROTOKOLL" << false << "PROTOKOLL";
+        QTest::newRow("exists as typed, the list up") << "PROTOKOLL" << true << "PROTOKOLL";
+        QTest::newRow("only with .csv") << "d" << false << "d.csv";
+        QTest::newRow("missing") << "nowhere" << false << "";
+        QTest::newRow("a whole path, the list up") << "@/newer/c.csv" << true << "c.csv";
     }
     void openButtonWithTheRealDialog() {
         QFETCH(QString, typed);
+        QFETCH(bool, listUp);
         QFETCH(QString, opened);
         for (const char* name : {"newer/PROTOKOLL", "newer/PROTOKOLL.csv", "newer/d.csv"})
             QVERIFY(!Copy(*dir_, name).isEmpty());
@@ -290,24 +500,10 @@ class TestOpenWays : public QObject {
         form.OpenFile(newer);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QString startFolder, startName;
-        std::function<void()> answer = [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) {
-                QTimer::singleShot(0, &form, answer);
-                return;
-            }
-            startFolder = QDir(dialog->directory()).canonicalPath();
-            QLineEdit* box = OpenDialogShowing::NameBox(*dialog);
-            startName = box->selectedText();
-            box->selectAll();
-            QTest::keyClicks(box, typed);
-            QTest::keyClick(box, Qt::Key_Return);
-        };
-        // Answered from inside the dialog's own event loop, as a user would.
-        QTimer::singleShot(0, &form, answer);
-        QTest::mouseClick(form.ToolBtnOpen, Qt::LeftButton, {}, QPoint(25, 25));
+        typed.replace(QLatin1Char('@'), dir_->path());
+        const auto [startFolder, startName] = AnswerOpenDialog(form, typed, listUp);
         QCOMPARE(startFolder, QDir(dir_->filePath("newer")).canonicalPath());
+        QCOMPARE(startName, QStringLiteral("b.csv"));
         const QString folder = QDir(dir_->filePath("newer")).canonicalPath();
         if (opened.isEmpty()) {
             QCOMPARE(messages_.size(), 1);

@@ -152,6 +152,42 @@ class TestRender : public QObject {
         QCOMPARE(picture.pixelColor(5, size.height() / 2), QColor(19, 23, 26));
     }
 
+    // A name whose bytes are no UTF-8 reaches the verbs as the shell gives it: bytes. QProcess
+    // would turn them into U+FFFD, so the shell makes them.
+    void nameThatIsNoText_data() {
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("name"); // printf's form of the name's bytes
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("render") << "render \"$1\" --out \"$2\"" << "Pr\\374fung \\377.csv" << 0;
+        QTest::newRow("render, missing") << "render \"$1x\" --out \"$2\"" << "\\377" << 2;
+        QTest::newRow("dump") << "dump \"$1\"" << "Pr\\374fung \\377.csv" << 0;
+    }
+    void nameThatIsNoText() {
+        QFETCH(QString, verb);
+        QFETCH(QString, name);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("window.png");
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        const QString script = QStringLiteral("f=$(printf '%1') && cp \"$0\" \"$f\" && set -- \"$f\" \"$1\" && "
+                                              "\"$CLI\" %2; code=$?; rm -f \"$f\"; exit $code")
+                                   .arg(name, verb);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CLI"), Cli);
+        shell.setProcessEnvironment(env);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, WindowFixture, out});
+        QVERIFY(shell.waitForFinished(60000));
+        const QByteArray err = shell.readAllStandardError();
+        QVERIFY2(shell.exitCode() == exitCode, err.constData());
+        if (verb.startsWith(QLatin1String("render"))) {
+            QCOMPARE(QImage(out).size(), exitCode == 0 ? QSize(874, 546) : QSize(0, 0));
+            if (exitCode == 2) QVERIFY(err.startsWith("kivviewer-cli: no such file: \xff" "x\n"));
+        } else {
+            QVERIFY(shell.readAllStandardOutput().startsWith("1\t-1\tHDR\t"));
+        }
+    }
+
     void renderScrolledAndFiltered_data() {
         QTest::addColumn<int>("leftCol");
         QTest::addColumn<bool>("featNameAtLeft");
