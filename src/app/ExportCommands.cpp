@@ -5,6 +5,7 @@
 #include "KeyboardCommands.h"
 #include "KivApplication.h"
 #include "KivMain.h"
+#include "NativeName.h"
 #include "PrintPreview.h"
 #include "SelectionText.h"
 #include "YornDBControls.h"
@@ -172,7 +173,7 @@ void ExportCommands::ExportInteractively() {
 bool ExportCommands::Start(const ExportChoice& choice) {
     if (Running()) return false;
     const std::string target = choice.target.toStdString();
-    const std::string shown = window_.LoadedFile().toStdString();
+    const std::string shown = NativeName::Encode(window_.LoadedFile()).toStdString(); // the bytes it was opened by
     kiv::ExportRows rows = RowsOf(choice.scope);
     kiv::ExportColumns columns = ColumnsOf(choice.allColumns);
     std::function<void()> job;
