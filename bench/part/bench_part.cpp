@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     PartPoints points;
     points.AddAllShownRows(table);
+    const double read = Ms(start);
     PartCamera camera;
     camera.SetArea(PartFrame::AreaFor(1200, 800));
     camera.Fit(points, points.Size(), PartFrame::FitMargin);
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     if (std::ifstream in("/proc/loadavg"); in) in >> loadAverage[0];
     std::printf("rows %zu, features %zu, load average %.2f\n", rows, points.Size(), loadAverage[0]);
     std::printf("load   %8.1f ms\n", load);
-    std::printf("open   %8.1f ms  %.2fx load (goal <= 0.3x)\n", open, open / load);
+    std::printf("open   %8.1f ms  %.2fx load, reading the features %.1f ms of it (goal <= 0.3x)\n", open, open / load, read);
     std::printf("orbit  %8.1f ms  mean of %d, worst %.1f ms, projecting and sorting %.1f ms of it (goal <= 40 ms)\n",
                 orbit, Steps, worstOrbit, project);
     std::printf("pick   %8.3f ms  mean of %d, %zu found (goal <= 15 ms)\n", pick, Steps, found);

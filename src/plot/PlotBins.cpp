@@ -17,43 +17,74 @@ std::optional<uint32_t> PlotBins::BinOf(const PlotPoints& points, size_t point) 
     return uint32_t(*column + *row * axes_.Width());
 }
 
+// The points are sorted by pixel in two stable counting passes, so that no pass touches memory
+// at random: first into bands of BandBins pixels (few enough counters to stay in the cache, few
+// enough streams to write), then each band on its own, its counters fitting the first-level cache.
+// Stable passes keep every pixel's points in point order.
 void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const HiddenGroups& hidden, unsigned threads) {
+    constexpr unsigned BandShift = 12;
+    constexpr size_t BandBins = size_t(1) << BandShift;
     axes_ = axes;
     hidden_ = hidden;
     const size_t bins = size_t(std::max(axes.Width(), 0)) * size_t(std::max(axes.Height(), 0));
+    const size_t bands = (bins + BandBins - 1) / BandBins;
     const size_t count = points.Size();
     if (!threads) threads = MachineTaskThreads();
-    // Parts of at least a million points each keep their own counts: a count per part and pixel.
-    const size_t parts = std::clamp<size_t>(count / (1 << 20), 1, threads);
+    // A small plot is not worth a thread.
+    const size_t parts = count < (1 << 16) ? 1 : std::min<size_t>(threads, count >> 15);
     const size_t perPart = (count + parts - 1) / parts;
-    std::vector<std::vector<uint32_t>> counts(parts);
     std::atomic<bool> stop{false};
+
+    // Per part and band: how many of the part's points lie there, then where the next one goes.
+    bandCounts_.assign(parts * bands, 0);
     RunTasks(parts, threads, stop, [&](size_t p) {
-        std::vector<uint32_t>& mine = counts[p];
-        mine.assign(bins, 0);
+        uint32_t* mine = bandCounts_.data() + p * bands;
         const size_t end = std::min(count, (p + 1) * perPart);
         for (size_t i = p * perPart; i < end; ++i)
-            if (const auto bin = BinOf(points, i)) ++mine[*bin];
+            if (const auto bin = BinOf(points, i)) ++mine[*bin >> BandShift];
     });
-    // Each part's points go after the earlier parts' in every pixel, so each pixel stays in point order.
-    start_.assign(bins + 1, 0);
+    std::vector<uint32_t> bandStart(bands + 1);
     uint32_t total = 0;
-    for (size_t bin = 0; bin < bins; ++bin) {
-        start_[bin] = total;
+    for (size_t band = 0; band < bands; ++band) {
+        bandStart[band] = total;
         for (size_t p = 0; p < parts; ++p) {
-            const uint32_t n = counts[p][bin];
-            counts[p][bin] = total;
+            const uint32_t n = bandCounts_[p * bands + band];
+            bandCounts_[p * bands + band] = total;
             total += n;
         }
     }
-    start_[bins] = total;
-    entries_.resize(total);
+    if (bands) bandStart[bands] = total;
+    banded_.resize(total);
     RunTasks(parts, threads, stop, [&](size_t p) {
-        std::vector<uint32_t>& next = counts[p];
+        uint32_t* next = bandCounts_.data() + p * bands;
         const size_t end = std::min(count, (p + 1) * perPart);
         for (size_t i = p * perPart; i < end; ++i)
-            if (const auto bin = BinOf(points, i)) entries_[next[*bin]++] = uint32_t(i);
+            if (const auto bin = BinOf(points, i)) banded_[next[*bin >> BandShift]++] = uint64_t(*bin) << 32 | i;
     });
+
+    // Each band's points are already in their final stretch of entries_; sort them within it.
+    start_.resize(bins + 1);
+    entries_.resize(total);
+    constexpr size_t BandsPerTask = 16;
+    RunTasks((bands + BandsPerTask - 1) / BandsPerTask, threads, stop, [&](size_t task) {
+        std::vector<uint32_t> next(BandBins);
+        for (size_t band = task * BandsPerTask; band < std::min(bands, (task + 1) * BandsPerTask); ++band) {
+            const size_t first = size_t(band) << BandShift, last = std::min(bins, first + BandBins);
+            std::fill(next.begin(), next.end(), 0);
+            for (uint32_t at = bandStart[band]; at < bandStart[band + 1]; ++at)
+                ++next[(banded_[at] >> 32) - first];
+            uint32_t place = bandStart[band];
+            for (size_t bin = first; bin < last; ++bin) {
+                start_[bin] = place;
+                const uint32_t n = next[bin - first];
+                next[bin - first] = place;
+                place += n;
+            }
+            for (uint32_t at = bandStart[band]; at < bandStart[band + 1]; ++at)
+                entries_[next[(banded_[at] >> 32) - first]++] = uint32_t(banded_[at]);
+        }
+    });
+    start_[bins] = total;
 }
 
 std::span<const uint32_t> PlotBins::PointsAt(int column, int row) const {

@@ -39,6 +39,9 @@ class PlotBins {
   private:
     PlotAxes axes_;
     HiddenGroups hidden_{};
+    // Kept from one build to the next, so that a zoom or an orbit step touches no new pages.
+    std::vector<uint32_t> bandCounts_;
+    std::vector<uint64_t> banded_; // pixel << 32 | point, by bands of pixels
     std::vector<uint32_t> start_;   // per pixel, where its points begin in entries_; one more at the end
     std::vector<uint32_t> entries_; // point indexes, pixel by pixel
 };
