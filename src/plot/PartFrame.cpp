@@ -169,10 +169,10 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
     dots.markerSize = MarkerSize;
     if (dense) {
         // As the plot: each pixel in the colour of the feature drawn last there.
-        for (int row = 0; row < area.Bottom - area.Top; ++row)
-            for (int column = 0; column < area.Right - area.Left; ++column)
-                if (const auto there = bins_.PointsAt(column, row); !there.empty())
-                    dots.markers.push_back({area.Left + column, area.Top + row, TypeGroupColor(points.Group(there.back()))});
+        dots.markers.reserve(bins_.OccupiedCount());
+        bins_.ForEachOccupied([&](int column, int row, uint32_t top) {
+            dots.markers.push_back({area.Left + column, area.Top + row, TypeGroupColor(points.Group(top))});
+        });
     } else {
         for (size_t i = 0; i < count; ++i)
             if (InView(i))

@@ -37,11 +37,15 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
 
     // Per part and band: how many of the part's points lie there, then where the next one goes.
     bandCounts_.assign(parts * bands, 0);
+    pointBins_.resize(count);
     RunTasks(parts, threads, stop, [&](size_t p) {
         uint32_t* mine = bandCounts_.data() + p * bands;
         const size_t end = std::min(count, (p + 1) * perPart);
-        for (size_t i = p * perPart; i < end; ++i)
-            if (const auto bin = BinOf(points, i)) ++mine[*bin >> BandShift];
+        for (size_t i = p * perPart; i < end; ++i) {
+            const auto bin = BinOf(points, i);
+            pointBins_[i] = bin.value_or(NoBin);
+            if (bin) ++mine[*bin >> BandShift];
+        }
     });
     std::vector<uint32_t> bandStart(bands + 1);
     uint32_t total = 0;
@@ -59,15 +63,17 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
         uint32_t* next = bandCounts_.data() + p * bands;
         const size_t end = std::min(count, (p + 1) * perPart);
         for (size_t i = p * perPart; i < end; ++i)
-            if (const auto bin = BinOf(points, i)) banded_[next[*bin >> BandShift]++] = uint64_t(*bin) << 32 | i;
+            if (const uint32_t bin = pointBins_[i]; bin != NoBin) banded_[next[bin >> BandShift]++] = uint64_t(bin) << 32 | i;
     });
 
     // Each band's points are already in their final stretch of entries_; sort them within it.
     start_.resize(bins + 1);
     entries_.resize(total);
     constexpr size_t BandsPerTask = 16;
+    std::atomic<size_t> occupiedTotal{0};
     RunTasks((bands + BandsPerTask - 1) / BandsPerTask, threads, stop, [&](size_t task) {
         std::vector<uint32_t> next(BandBins);
+        size_t occupied = 0;
         for (size_t band = task * BandsPerTask; band < std::min(bands, (task + 1) * BandsPerTask); ++band) {
             const size_t first = size_t(band) << BandShift, last = std::min(bins, first + BandBins);
             std::fill(next.begin(), next.end(), 0);
@@ -77,14 +83,17 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
             for (size_t bin = first; bin < last; ++bin) {
                 start_[bin] = place;
                 const uint32_t n = next[bin - first];
+                occupied += n != 0;
                 next[bin - first] = place;
                 place += n;
             }
             for (uint32_t at = bandStart[band]; at < bandStart[band + 1]; ++at)
                 entries_[next[(banded_[at] >> 32) - first]++] = uint32_t(banded_[at]);
         }
+        occupiedTotal += occupied;
     });
     start_[bins] = total;
+    occupied_ = occupiedTotal;
 }
 
 std::span<const uint32_t> PlotBins::PointsAt(int column, int row) const {
