@@ -3,6 +3,7 @@
 #include "RunTasks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <thread>
 
@@ -126,19 +127,21 @@ RowSelection PlotBins::RowsIn(const PlotPoints& points, CellRect rect) const {
     const int right = std::min(rect.Right, area.Right) - area.Left;
     const int top = std::max(rect.Top, area.Top) - area.Top;
     const int bottom = std::min(rect.Bottom, area.Bottom) - area.Top;
-    // Marks the points, then reads them in point order, which is table-row order: no sort.
-    std::vector<bool> inside(points.Size());
+    // Marks the points, then reads them in point order, which is table-row order: no sort. The
+    // marks are read a word at a time, so a few rows of many cost little.
+    std::vector<uint64_t> inside((points.Size() + 63) / 64);
     size_t marked = 0;
     for (int r = top; r < bottom; ++r)
         for (int c = left; c < right; ++c)
             for (uint32_t point : PointsAt(c, r)) {
-                inside[point] = true;
+                inside[point >> 6] |= uint64_t(1) << (point & 63);
                 ++marked;
             }
     std::vector<size_t> rows;
     rows.reserve(marked);
-    for (size_t i = 0; i < inside.size() && rows.size() < marked; ++i)
-        if (inside[i]) rows.push_back(points.TableRow(i));
+    for (size_t word = 0; word < inside.size(); ++word)
+        for (uint64_t bits = inside[word]; bits; bits &= bits - 1)
+            rows.push_back(points.TableRow(word * 64 + size_t(std::countr_zero(bits))));
     return RowSelection::FromSortedRows(rows);
 }
 
