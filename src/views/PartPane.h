@@ -101,6 +101,7 @@ class PartPane : public QWidget {
     std::optional<size_t> currentRow_;
 
     std::shared_ptr<const PartFrame> frame_; // the picture shown
+    std::shared_ptr<PartFrame> spare_;       // one shown before, made again in place
     std::shared_ptr<const PartPoints> framePoints_; // the features it shows
     std::vector<PlotOp> ops_;
     bool running_ = false;
