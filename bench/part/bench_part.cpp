@@ -83,6 +83,11 @@ int main(int argc, char** argv) {
         found += frame.PickPoint(100 + i * 90, 100 + i * 60).has_value();
         pick += Ms(start) / Steps;
     }
+    // A rectangle over half the view, as the window's thread selects it.
+    start = Clock::now();
+    const CellRect area = frame.Camera().Area();
+    const size_t rectangleRows = frame.RowsIn({area.Left, area.Top, (area.Left + area.Right) / 2, area.Bottom}).Count();
+    const double rectangle = Ms(start);
     double worstSlice = 0;
     PartPoints sliced;
     sliced.Reserve(table.RecordCount());
@@ -101,6 +106,8 @@ int main(int argc, char** argv) {
     std::printf("orbit  %8.1f ms  mean of %d, worst %.1f ms, projecting and sorting %.1f ms of it (goal <= 40 ms)\n",
                 orbit, Steps, worstOrbit, project);
     std::printf("pick   %8.3f ms  mean of %d, %zu found (goal <= 15 ms)\n", pick, Steps, found);
+    std::printf("rect   %8.1f ms  rectangle over half the view, %zu rows, on the window's thread (goal <= 100 ms)\n",
+                rectangle, rectangleRows);
     std::printf("slice  %8.1f ms  worst read of %zu rows on the window's thread (the pane stops a turn after 40 ms; goal <= 100 ms)\n", worstSlice, slice);
     return 0;
 }

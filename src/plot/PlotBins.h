@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargeBuffer.h"
 #include "PlotAxes.h"
 #include "PlotPoints.h"
 #include "RowSelection.h"
@@ -53,11 +54,11 @@ class PlotBins {
     PlotAxes axes_;
     HiddenGroups hidden_{};
     // Kept from one build to the next, so that a zoom or an orbit step touches no new pages.
-    std::vector<uint32_t> bandCounts_;
-    std::vector<uint32_t> pointBins_; // per point: its pixel, or NoBin
-    std::vector<uint64_t> banded_;    // pixel << 32 | point, by bands of pixels
-    std::vector<uint32_t> start_;   // per pixel, where its points begin in entries_; one more at the end
-    std::vector<uint32_t> entries_; // point indexes, pixel by pixel
+    LargeBuffer<uint32_t> bandCounts_;
+    LargeBuffer<uint32_t> pointBins_; // per point: its pixel, or NoBin
+    LargeBuffer<uint64_t> banded_;    // pixel << 32 | point, by bands of pixels
+    LargeBuffer<uint32_t> start_;   // per pixel, where its points begin in entries_; one more at the end
+    LargeBuffer<uint32_t> entries_; // point indexes, pixel by pixel
     size_t occupied_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargeBuffer.h"
 #include "MeasurementTable.h"
 
 #include <array>
@@ -82,9 +83,9 @@ class PlotPoints {
   private:
     int xField_ = MeasurementTable::RowNoField;
     std::vector<int> yFields_;
-    std::vector<double> x_, y_;
-    std::vector<uint32_t> row_;
-    std::vector<uint8_t> series_, group_;
+    LargeBuffer<double> x_, y_;
+    LargeBuffer<uint32_t> row_;
+    LargeBuffer<uint8_t> series_, group_;
     size_t skipped_ = 0;
     std::array<size_t, TypeGroupCount> groupCounts_{};
 };
