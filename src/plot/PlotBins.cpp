@@ -9,15 +9,6 @@
 
 namespace kiv {
 
-std::optional<uint32_t> PlotBins::BinOf(const PlotPoints& points, size_t point) const {
-    if (hidden_[size_t(points.Group(point))]) return std::nullopt;
-    const std::optional<int> column = axes_.ColumnOf(points.X(point));
-    if (!column) return std::nullopt;
-    const std::optional<int> row = axes_.RowOf(points.Y(point));
-    if (!row) return std::nullopt;
-    return uint32_t(*column + *row * axes_.Width());
-}
-
 // The points are sorted by pixel in two stable counting passes, so that no pass touches memory
 // at random: first into bands of BandBins pixels (few enough counters to stay in the cache, few
 // enough streams to write), then each band on its own, its counters fitting the first-level cache.

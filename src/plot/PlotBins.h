@@ -40,7 +40,15 @@ class PlotBins {
     size_t OccupiedCount() const { return occupied_; }
     size_t BinnedCount() const { return entries_.size(); }
     // The pixel a point lies in, as column + row * width, or nullopt outside or hidden.
-    std::optional<uint32_t> BinOf(const PlotPoints& points, size_t point) const;
+    // Inline: the sorting works it out for every point.
+    std::optional<uint32_t> BinOf(const PlotPoints& points, size_t point) const {
+        if (hidden_[size_t(points.Group(point))]) return std::nullopt;
+        const std::optional<int> column = axes_.ColumnOf(points.X(point));
+        if (!column) return std::nullopt;
+        const std::optional<int> row = axes_.RowOf(points.Y(point));
+        if (!row) return std::nullopt;
+        return uint32_t(*column + *row * axes_.Width());
+    }
 
     // The point drawn on top in the occupied pixel nearest to (px, py) (picture pixels) within
     // `radius` pixels; nullopt when there is none.
