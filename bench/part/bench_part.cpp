@@ -3,7 +3,7 @@
 //   open   the features read, fitted, projected, sorted into pixels and drawn (goal <= 0.3x load)
 //   orbit  a new angle projected, sorted and drawn (goal <= 40 ms)
 //   pick   the feature under the pointer (goal <= 15 ms)
-//   slice  the longest step of reading SLICE shown rows (default the pane's 20,000); the pane reads
+//   slice  the longest step of reading SLICE shown rows (default the pane's 5,000); the pane reads
 //          as many steps as fit in 40 ms per turn of the event loop, and projects and draws on a
 //          thread of its own past its synchronous limit (goal: no turn over 100 ms)
 #include "PartFrame.h"
@@ -43,7 +43,7 @@ std::string Report(size_t rows) {
 
 int main(int argc, char** argv) {
     const size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
-    const size_t slice = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20'000;
+    const size_t slice = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 5'000;
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_part.csv";
     std::ofstream(path, std::ios::binary) << Report(rows);
 

@@ -34,7 +34,7 @@ class PartPane : public QWidget {
     static constexpr size_t SynchronousLimit = 200'000;
     // Shown rows are read in steps of this many, for up to SliceMilliseconds per turn of the event
     // loop, so a busy machine reads fewer per turn rather than holding the window up longer.
-    static constexpr size_t RowsPerSlice = 20'000;
+    static constexpr size_t RowsPerSlice = 5'000;
     static constexpr int SliceMilliseconds = 40;
 
     explicit PartPane(const MeasurementTable& table, QWidget* parent = nullptr);
