@@ -121,19 +121,25 @@ RowSelection PlotBins::RowsIn(const PlotPoints& points, CellRect rect) const {
     // Marks the points, then reads them in point order, which is table-row order: no sort. The
     // marks are read a word at a time, so a few rows of many cost little.
     std::vector<uint64_t> inside((points.Size() + 63) / 64);
-    size_t marked = 0;
     for (int r = top; r < bottom; ++r)
         for (int c = left; c < right; ++c)
-            for (uint32_t point : PointsAt(c, r)) {
+            for (uint32_t point : PointsAt(c, r))
                 inside[point >> 6] |= uint64_t(1) << (point & 63);
-                ++marked;
-            }
-    std::vector<size_t> rows;
-    rows.reserve(marked);
+    // Rows rise with the points: each run of consecutive rows becomes one range at the end.
+    RowSelection selection;
+    size_t first = 0, end = 0;
     for (size_t word = 0; word < inside.size(); ++word)
-        for (uint64_t bits = inside[word]; bits; bits &= bits - 1)
-            rows.push_back(points.TableRow(word * 64 + size_t(std::countr_zero(bits))));
-    return RowSelection::FromSortedRows(rows);
+        for (uint64_t bits = inside[word]; bits; bits &= bits - 1) {
+            const size_t row = points.TableRow(word * 64 + size_t(std::countr_zero(bits)));
+            if (row < end) continue; // another Y column of the same row
+            if (row != end) {
+                selection.AddRange(first, end);
+                first = row;
+            }
+            end = row + 1;
+        }
+    selection.AddRange(first, end);
+    return selection;
 }
 
 } // namespace kiv
