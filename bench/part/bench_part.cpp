@@ -3,7 +3,7 @@
 //   open   the features read, fitted, projected, sorted into pixels and drawn (goal <= 0.3x load)
 //   orbit  a new angle projected, sorted and drawn (goal <= 40 ms)
 //   pick   the feature under the pointer (goal <= 15 ms)
-//   slice  the longest step of reading SLICE shown rows (default the pane's 20,000); the pane reads
+//   slice  the longest step of reading SLICE shown rows (default the pane's 5,000); the pane reads
 //          as many steps as fit in 40 ms per turn of the event loop, and projects and draws on a
 //          thread of its own past its synchronous limit (goal: no turn over 100 ms)
 #include "PartFrame.h"
@@ -43,7 +43,7 @@ std::string Report(size_t rows) {
 
 int main(int argc, char** argv) {
     const size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
-    const size_t slice = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20'000;
+    const size_t slice = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 5'000;
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_part.csv";
     std::ofstream(path, std::ios::binary) << Report(rows);
 
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     PartPoints points;
     points.AddAllShownRows(table);
+    const double read = Ms(start);
     PartCamera camera;
     camera.SetArea(PartFrame::AreaFor(1200, 800));
     camera.Fit(points, points.Size(), PartFrame::FitMargin);
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
         found += frame.PickPoint(100 + i * 90, 100 + i * 60).has_value();
         pick += Ms(start) / Steps;
     }
+    // A rectangle over half the view, as the window's thread selects it.
+    start = Clock::now();
+    const CellRect area = frame.Camera().Area();
+    const size_t rectangleRows = frame.RowsIn({area.Left, area.Top, (area.Left + area.Right) / 2, area.Bottom}).Count();
+    const double rectangle = Ms(start);
     double worstSlice = 0;
     PartPoints sliced;
     sliced.Reserve(table.RecordCount());
@@ -96,10 +102,12 @@ int main(int argc, char** argv) {
     if (std::ifstream in("/proc/loadavg"); in) in >> loadAverage[0];
     std::printf("rows %zu, features %zu, load average %.2f\n", rows, points.Size(), loadAverage[0]);
     std::printf("load   %8.1f ms\n", load);
-    std::printf("open   %8.1f ms  %.2fx load (goal <= 0.3x)\n", open, open / load);
+    std::printf("open   %8.1f ms  %.2fx load, reading the features %.1f ms of it (goal <= 0.3x)\n", open, open / load, read);
     std::printf("orbit  %8.1f ms  mean of %d, worst %.1f ms, projecting and sorting %.1f ms of it (goal <= 40 ms)\n",
                 orbit, Steps, worstOrbit, project);
     std::printf("pick   %8.3f ms  mean of %d, %zu found (goal <= 15 ms)\n", pick, Steps, found);
+    std::printf("rect   %8.1f ms  rectangle over half the view, %zu rows, on the window's thread (goal <= 100 ms)\n",
+                rectangle, rectangleRows);
     std::printf("slice  %8.1f ms  worst read of %zu rows on the window's thread (the pane stops a turn after 40 ms; goal <= 100 ms)\n", worstSlice, slice);
     return 0;
 }

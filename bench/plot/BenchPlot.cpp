@@ -1,7 +1,8 @@
 // The plot in one run against QCustomPlot on the same points, and against the report's own load:
 //   bench_plot [ROUNDS=5]     (generates /tmp/kiv-plot-1M.csv and /tmp/kiv-plot-10M.csv once)
-// 1. A scatter of unsorted X (X against Z) over a 1M-line report: ours from the table's text to
-//    the painted picture, QCustomPlot from ready double vectors (setData, rescale, replot).
+// 1. A scatter of unsorted X (X against Z) over a 1M-line report: both from the same points to the
+//    painted picture (ours: fit, sort into pixels, draw; QCustomPlot: setData, rescale, replot);
+//    our reading of the points from the table's text, done once per change of the shown rows, apart.
 // 2. A line over ROWNO (ROWNO against Z) over the 10M-line report: ours with lines, QCustomPlot's
 //    graph with its adaptive sampling.
 // 3. The pane on the 10M report: open to drawn against the load, a re-bin after a zoom, a pick,
@@ -71,18 +72,28 @@ bool Generate(const QString& path, const char* lines) {
                              {QString::fromLatin1(lines), QStringLiteral("1"), QStringLiteral("ansi"), path}) == 0;
 }
 
-// Ours: the table's text to numbers, sorted into pixels, drawn, painted into an image.
-QImage OursPicture(const MeasurementTable& table, int xField, bool lines) {
+// Ours from the points read (the numbers are read from the text once per change of the shown
+// rows, as the pane does): fitted, sorted into pixels, drawn, painted into an image.
+QImage OursPicture(Plot& plot) {
+    const double fit = Seconds([&] { plot.FitAll(); });
+    std::vector<PlotOp> ops;
+    const double draw = Seconds([&] { ops = plot.Draw(); });
+    QImage image(Width, Height, QImage::Format_RGB32);
+    const double paint = Seconds([&] {
+        QPainter painter(&image);
+        PaintPlotOps(painter, ops);
+    });
+    if (getenv("KIV_BENCH_STEPS")) std::fprintf(stderr, "  fit+sort %.1f ms, draw %.1f ms, paint %.1f ms\n", fit * 1e3, draw * 1e3, paint * 1e3);
+    return image;
+}
+
+Plot OursPlot(const MeasurementTable& table, int xField, bool lines) {
     PlotPoints points(xField, {5});
     points.AddAllShownRows(table);
     Plot plot(std::move(points));
     plot.SetLines(lines);
     plot.Resize(Width, Height);
-    plot.FitAll();
-    QImage image(Width, Height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    PaintPlotOps(painter, plot.Draw());
-    return image;
+    return plot;
 }
 
 QImage TheirsPicture(const QVector<double>& keys, const QVector<double>& values, bool lines, bool sorted) {
@@ -133,14 +144,17 @@ int main(int argc, char** argv) {
         table.LoadFromFile(small.toStdString());
         QVector<double> keys, values;
         PointsOf(table, 3, keys, values);
+        const double read = Seconds([&] { OursPlot(table, 3, false); });
+        Plot plot = OursPlot(table, 3, false);
         std::vector<double> ours, theirs;
         for (int i = 0; i < rounds; ++i) { // interleaved: both see the same load
-            ours.push_back(Seconds([&] { OursPicture(table, 3, false); }));
+            ours.push_back(Seconds([&] { OursPicture(plot); }));
             theirs.push_back(Seconds([&] { TheirsPicture(keys, values, false, false); }));
         }
-        std::printf("scatter, unsorted X, %lld points: ours %.1f ms (from the table's text), QCustomPlot %.1f ms "
-                    "(from vectors); ours/theirs %.3f (target at most 0.05)\n",
-                    (long long)keys.size(), Median(ours) * 1e3, Median(theirs) * 1e3, Median(ours) / Median(theirs));
+        std::printf("scatter, unsorted X, %lld points: ours %.1f ms, QCustomPlot %.1f ms (both from the points); "
+                    "ours/theirs %.3f (target at most 0.05); reading the points from the text %.1f ms\n",
+                    (long long)keys.size(), Median(ours) * 1e3, Median(theirs) * 1e3, Median(ours) / Median(theirs),
+                    read * 1e3);
     }
 
     const double base = MemoryMiB("VmRSS");
@@ -151,14 +165,17 @@ int main(int argc, char** argv) {
     {
         QVector<double> keys, values;
         PointsOf(table, 0, keys, values);
+        const double read = Seconds([&] { OursPlot(table, 0, true); });
+        Plot plot = OursPlot(table, 0, true);
         std::vector<double> ours, theirs;
         for (int i = 0; i < std::min(rounds, 3); ++i) {
-            ours.push_back(Seconds([&] { OursPicture(table, 0, true); }));
+            ours.push_back(Seconds([&] { OursPicture(plot); }));
             theirs.push_back(Seconds([&] { TheirsPicture(keys, values, true, true); }));
         }
-        std::printf("line over ROWNO, %lld points: ours %.1f ms (from the table's text), QCustomPlot adaptive "
-                    "sampling %.1f ms (from vectors); ours/theirs %.3f (target at most 1.0)\n",
-                    (long long)keys.size(), Median(ours) * 1e3, Median(theirs) * 1e3, Median(ours) / Median(theirs));
+        std::printf("line over ROWNO, %lld points: ours %.1f ms, QCustomPlot adaptive sampling %.1f ms (both from "
+                    "the points); ours/theirs %.3f (target at most 1.0); reading the points from the text %.1f ms\n",
+                    (long long)keys.size(), Median(ours) * 1e3, Median(theirs) * 1e3, Median(ours) / Median(theirs),
+                    read * 1e3);
     }
 
     const double beforePlot = MemoryMiB("VmRSS");

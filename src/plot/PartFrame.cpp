@@ -1,5 +1,7 @@
 #include "PartFrame.h"
 
+#include "RunTasks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -53,12 +55,17 @@ void PartFrame::Build(const PartPoints& points, size_t count, size_t skipped, Pa
     const CellRect area = AreaFor(width_, height_);
     camera.SetArea(area);
     camera_ = camera;
-    projected_ = PlotPoints();
-    projected_.Reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const Vec3 p = points.Centre(i);
-        projected_.Add(camera.ScreenX(p), -camera.ScreenY(p), points.TableRow(i), points.Group(i));
-    }
+    projected_.ResizePlaced(count);
+    constexpr size_t PointsPerTask = 1 << 16;
+    std::atomic<bool> stop{false};
+    RunTasks((count + PointsPerTask - 1) / PointsPerTask, MachineTaskThreads(), stop, [&](size_t task) {
+        const size_t end = std::min(count, (task + 1) * PointsPerTask);
+        for (size_t i = task * PointsPerTask; i < end; ++i) {
+            const Vec3 p = points.Centre(i);
+            projected_.Place(i, camera.ScreenX(p), -camera.ScreenY(p), points.TableRow(i), points.Group(i));
+        }
+    });
+    projected_.CountGroups();
     skipped_ = skipped;
     bins_.Build(projected_,
                 PlotAxes(area, {double(area.Left), double(area.Right)}, {-double(area.Bottom), -double(area.Top)}), {});
@@ -162,10 +169,10 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
     dots.markerSize = MarkerSize;
     if (dense) {
         // As the plot: each pixel in the colour of the feature drawn last there.
-        for (int row = 0; row < area.Bottom - area.Top; ++row)
-            for (int column = 0; column < area.Right - area.Left; ++column)
-                if (const auto there = bins_.PointsAt(column, row); !there.empty())
-                    dots.markers.push_back({area.Left + column, area.Top + row, TypeGroupColor(points.Group(there.back()))});
+        dots.markers.reserve(bins_.OccupiedCount());
+        bins_.ForEachOccupied([&](int column, int row, uint32_t top) {
+            dots.markers.push_back({area.Left + column, area.Top + row, TypeGroupColor(points.Group(top))});
+        });
     } else {
         for (size_t i = 0; i < count; ++i)
             if (InView(i))

@@ -2,6 +2,8 @@
 
 #include "CellPainter.h"
 #include "ElementTypes.h"
+#include "NumberText.h"
+#include "RowBlocks.h"
 #include "RunTasks.h"
 
 #include <algorithm>
@@ -42,62 +44,48 @@ size_t PartPoints::FirstPointAtOrAfter(size_t row, size_t count) const {
 }
 
 void PartPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, size_t count, unsigned threads) {
-    struct Part {
-        std::vector<double> x, y, z;
-        std::vector<float> dir;
-        std::vector<uint32_t> row;
-        std::vector<uint8_t> group;
-        size_t skipped = 0;
-    };
-    constexpr size_t RowsPerPart = 1 << 17;
-    const size_t partCount = (count + RowsPerPart - 1) / RowsPerPart;
-    std::vector<Part> parts(partCount);
-    if (!threads) threads = MachineTaskThreads();
-    std::atomic<bool> stop{false};
-    RunTasks(partCount, threads, stop, [&](size_t p) {
-        Part& part = parts[p];
-        const size_t begin = firstShown + p * RowsPerPart;
-        const size_t end = std::min(firstShown + count, begin + RowsPerPart);
+    const size_t base = Size();
+    if (base + count > Capacity()) Reserve(base + count);
+    x_.resize(base + count), y_.resize(base + count), z_.resize(base + count), dir_.resize((base + count) * 3);
+    row_.resize(base + count), group_.resize(base + count);
+    std::atomic<size_t> skipped{0};
+    RowBlocks blocks(firstShown, count, 1 << 16);
+    blocks.Run(threads ? threads : MachineTaskThreads(), 1, [&](size_t begin, size_t end, size_t slot) {
+        size_t at = base + slot, missing = 0;
+        std::array<std::string_view, MeasurementTable::LastTextField + 1> texts;
         for (size_t shown = begin; shown < end; ++shown) {
             const RowView row = table.Record(shown);
             // The first nine lines and a text block's lines hold no features, whatever they begin with.
             if (row.RowNo() < HeaderRowLimit || row.RecordType() == TextRecordType ||
                 !IsFeatureType(row.Text(MeasurementTable::TypeField)))
                 continue;
-            const auto x = PlotNumber(row, XField);
-            const auto y = x ? PlotNumber(row, YField) : std::nullopt;
-            const auto z = y ? PlotNumber(row, ZField) : std::nullopt;
+            // PlotNumber's rule, the row's values split once.
+            row.Texts(texts);
+            const auto x = NumberText(texts[XField]);
+            const auto y = x ? NumberText(texts[YField]) : std::nullopt;
+            const auto z = y ? NumberText(texts[ZField]) : std::nullopt;
             if (!z) {
-                ++part.skipped;
+                ++missing;
                 continue;
             }
-            const auto i = PlotNumber(row, IField), j = PlotNumber(row, JField), k = PlotNumber(row, KField);
+            const auto i = NumberText(texts[IField]), j = NumberText(texts[JField]), k = NumberText(texts[KField]);
             const bool direction = i && j && k;
-            part.x.push_back(*x);
-            part.y.push_back(*y);
-            part.z.push_back(*z);
-            part.dir.insert(part.dir.end(), {direction ? float(*i) : 0.f, direction ? float(*j) : 0.f,
-                                             direction ? float(*k) : 0.f});
-            part.row.push_back(uint32_t(row.RowNo() - 1));
-            part.group.push_back(uint8_t(TypeGroupOf(row)));
+            x_[at] = *x, y_[at] = *y, z_[at] = *z;
+            dir_[at * 3] = direction ? float(*i) : 0.f;
+            dir_[at * 3 + 1] = direction ? float(*j) : 0.f;
+            dir_[at * 3 + 2] = direction ? float(*k) : 0.f;
+            row_[at] = uint32_t(row.RowNo() - 1);
+            group_[at] = uint8_t(TypeGroupOf(row));
+            ++at;
         }
+        skipped += missing;
+        return at - base - slot;
     });
-    size_t added = 0;
-    for (const Part& part : parts)
-        added += part.row.size();
-    if (Size() + added > Capacity()) Reserve(Size() + added);
-    for (Part& part : parts) {
-        x_.insert(x_.end(), part.x.begin(), part.x.end());
-        y_.insert(y_.end(), part.y.begin(), part.y.end());
-        z_.insert(z_.end(), part.z.begin(), part.z.end());
-        dir_.insert(dir_.end(), part.dir.begin(), part.dir.end());
-        row_.insert(row_.end(), part.row.begin(), part.row.end());
-        group_.insert(group_.end(), part.group.begin(), part.group.end());
-        for (uint8_t g : part.group)
-            ++groupCounts_[g];
-        skipped_ += part.skipped;
-        part = Part{};
-    }
+    blocks.Close(x_, base), blocks.Close(y_, base), blocks.Close(z_, base), blocks.Close(dir_, base, 3);
+    blocks.Close(row_, base), blocks.Close(group_, base);
+    for (size_t point = base; point < Size(); ++point)
+        ++groupCounts_[group_[point]];
+    skipped_ += skipped;
 }
 
 } // namespace kiv

@@ -62,10 +62,10 @@ class PartPoints {
     const std::array<size_t, TypeGroupCount>& GroupCounts() const { return groupCounts_; }
 
   private:
-    std::vector<double> x_, y_, z_;
-    std::vector<float> dir_; // i, j, k of each point
-    std::vector<uint32_t> row_;
-    std::vector<uint8_t> group_;
+    LargeBuffer<double> x_, y_, z_;
+    LargeBuffer<float> dir_; // i, j, k of each point
+    LargeBuffer<uint32_t> row_;
+    LargeBuffer<uint8_t> group_;
     size_t skipped_ = 0;
     std::array<size_t, TypeGroupCount> groupCounts_{};
 };

@@ -3,57 +3,89 @@
 #include "RunTasks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <thread>
 
 namespace kiv {
 
-std::optional<uint32_t> PlotBins::BinOf(const PlotPoints& points, size_t point) const {
-    if (hidden_[size_t(points.Group(point))]) return std::nullopt;
-    const std::optional<int> column = axes_.ColumnOf(points.X(point));
-    if (!column) return std::nullopt;
-    const std::optional<int> row = axes_.RowOf(points.Y(point));
-    if (!row) return std::nullopt;
-    return uint32_t(*column + *row * axes_.Width());
-}
-
+// The points are sorted by pixel in two stable counting passes, so that no pass touches memory
+// at random: first into bands of BandBins pixels (few enough counters to stay in the cache, few
+// enough streams to write), then each band on its own, its counters fitting the first-level cache.
+// Stable passes keep every pixel's points in point order.
 void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const HiddenGroups& hidden, unsigned threads) {
+    constexpr unsigned BandShift = 12;
+    constexpr size_t BandBins = size_t(1) << BandShift;
     axes_ = axes;
     hidden_ = hidden;
     const size_t bins = size_t(std::max(axes.Width(), 0)) * size_t(std::max(axes.Height(), 0));
+    const size_t bands = (bins + BandBins - 1) / BandBins;
     const size_t count = points.Size();
     if (!threads) threads = MachineTaskThreads();
-    // Parts of at least a million points each keep their own counts: a count per part and pixel.
-    const size_t parts = std::clamp<size_t>(count / (1 << 20), 1, threads);
+    // A small plot is not worth a thread.
+    const size_t parts = count < (1 << 16) ? 1 : std::min<size_t>(threads, count >> 15);
     const size_t perPart = (count + parts - 1) / parts;
-    std::vector<std::vector<uint32_t>> counts(parts);
     std::atomic<bool> stop{false};
+
+    // Per part and band: how many of the part's points lie there, then where the next one goes.
+    bandCounts_.assign(parts * bands, 0);
+    pointBins_.resize(count);
     RunTasks(parts, threads, stop, [&](size_t p) {
-        std::vector<uint32_t>& mine = counts[p];
-        mine.assign(bins, 0);
+        uint32_t* mine = bandCounts_.data() + p * bands;
         const size_t end = std::min(count, (p + 1) * perPart);
-        for (size_t i = p * perPart; i < end; ++i)
-            if (const auto bin = BinOf(points, i)) ++mine[*bin];
+        for (size_t i = p * perPart; i < end; ++i) {
+            const auto bin = BinOf(points, i);
+            pointBins_[i] = bin.value_or(NoBin);
+            if (bin) ++mine[*bin >> BandShift];
+        }
     });
-    // Each part's points go after the earlier parts' in every pixel, so each pixel stays in point order.
-    start_.assign(bins + 1, 0);
+    std::vector<uint32_t> bandStart(bands + 1);
     uint32_t total = 0;
-    for (size_t bin = 0; bin < bins; ++bin) {
-        start_[bin] = total;
+    for (size_t band = 0; band < bands; ++band) {
+        bandStart[band] = total;
         for (size_t p = 0; p < parts; ++p) {
-            const uint32_t n = counts[p][bin];
-            counts[p][bin] = total;
+            const uint32_t n = bandCounts_[p * bands + band];
+            bandCounts_[p * bands + band] = total;
             total += n;
         }
     }
-    start_[bins] = total;
-    entries_.resize(total);
+    if (bands) bandStart[bands] = total;
+    banded_.resize(total);
     RunTasks(parts, threads, stop, [&](size_t p) {
-        std::vector<uint32_t>& next = counts[p];
+        uint32_t* next = bandCounts_.data() + p * bands;
         const size_t end = std::min(count, (p + 1) * perPart);
         for (size_t i = p * perPart; i < end; ++i)
-            if (const auto bin = BinOf(points, i)) entries_[next[*bin]++] = uint32_t(i);
+            if (const uint32_t bin = pointBins_[i]; bin != NoBin) banded_[next[bin >> BandShift]++] = uint64_t(bin) << 32 | i;
     });
+
+    // Each band's points are already in their final stretch of entries_; sort them within it.
+    start_.resize(bins + 1);
+    entries_.resize(total);
+    constexpr size_t BandsPerTask = 16;
+    std::atomic<size_t> occupiedTotal{0};
+    RunTasks((bands + BandsPerTask - 1) / BandsPerTask, threads, stop, [&](size_t task) {
+        std::vector<uint32_t> next(BandBins);
+        size_t occupied = 0;
+        for (size_t band = task * BandsPerTask; band < std::min(bands, (task + 1) * BandsPerTask); ++band) {
+            const size_t first = size_t(band) << BandShift, last = std::min(bins, first + BandBins);
+            std::fill(next.begin(), next.end(), 0);
+            for (uint32_t at = bandStart[band]; at < bandStart[band + 1]; ++at)
+                ++next[(banded_[at] >> 32) - first];
+            uint32_t place = bandStart[band];
+            for (size_t bin = first; bin < last; ++bin) {
+                start_[bin] = place;
+                const uint32_t n = next[bin - first];
+                occupied += n != 0;
+                next[bin - first] = place;
+                place += n;
+            }
+            for (uint32_t at = bandStart[band]; at < bandStart[band + 1]; ++at)
+                entries_[next[(banded_[at] >> 32) - first]++] = uint32_t(banded_[at]);
+        }
+        occupiedTotal += occupied;
+    });
+    start_[bins] = total;
+    occupied_ = occupiedTotal;
 }
 
 std::span<const uint32_t> PlotBins::PointsAt(int column, int row) const {
@@ -86,20 +118,28 @@ RowSelection PlotBins::RowsIn(const PlotPoints& points, CellRect rect) const {
     const int right = std::min(rect.Right, area.Right) - area.Left;
     const int top = std::max(rect.Top, area.Top) - area.Top;
     const int bottom = std::min(rect.Bottom, area.Bottom) - area.Top;
-    // Marks the points, then reads them in point order, which is table-row order: no sort.
-    std::vector<bool> inside(points.Size());
-    size_t marked = 0;
+    // Marks the points, then reads them in point order, which is table-row order: no sort. The
+    // marks are read a word at a time, so a few rows of many cost little.
+    std::vector<uint64_t> inside((points.Size() + 63) / 64);
     for (int r = top; r < bottom; ++r)
         for (int c = left; c < right; ++c)
-            for (uint32_t point : PointsAt(c, r)) {
-                inside[point] = true;
-                ++marked;
+            for (uint32_t point : PointsAt(c, r))
+                inside[point >> 6] |= uint64_t(1) << (point & 63);
+    // Rows rise with the points: each run of consecutive rows becomes one range at the end.
+    RowSelection selection;
+    size_t first = 0, end = 0;
+    for (size_t word = 0; word < inside.size(); ++word)
+        for (uint64_t bits = inside[word]; bits; bits &= bits - 1) {
+            const size_t row = points.TableRow(word * 64 + size_t(std::countr_zero(bits)));
+            if (row < end) continue; // another Y column of the same row
+            if (row != end) {
+                selection.AddRange(first, end);
+                first = row;
             }
-    std::vector<size_t> rows;
-    rows.reserve(marked);
-    for (size_t i = 0; i < inside.size() && rows.size() < marked; ++i)
-        if (inside[i]) rows.push_back(points.TableRow(i));
-    return RowSelection::FromSortedRows(rows);
+            end = row + 1;
+        }
+    selection.AddRange(first, end);
+    return selection;
 }
 
 } // namespace kiv

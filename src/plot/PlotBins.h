@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargeBuffer.h"
 #include "PlotAxes.h"
 #include "PlotPoints.h"
 #include "RowSelection.h"
@@ -26,9 +27,28 @@ class PlotBins {
     const PlotAxes& Axes() const { return axes_; }
     // The points in the area's pixel (column, row), in point order; the last one is drawn on top.
     std::span<const uint32_t> PointsAt(int column, int row) const;
+    // Calls visit(column, row, point drawn on top) for every pixel with points, row by row.
+    template <typename Visit> void ForEachOccupied(Visit&& visit) const {
+        const int width = axes_.Width(), height = axes_.Height();
+        if (start_.empty()) return;
+        size_t bin = 0;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column, ++bin)
+                if (start_[bin + 1] != start_[bin]) visit(column, row, entries_[start_[bin + 1] - 1]);
+    }
+    // How many pixels have points.
+    size_t OccupiedCount() const { return occupied_; }
     size_t BinnedCount() const { return entries_.size(); }
     // The pixel a point lies in, as column + row * width, or nullopt outside or hidden.
-    std::optional<uint32_t> BinOf(const PlotPoints& points, size_t point) const;
+    // Inline: the sorting works it out for every point.
+    std::optional<uint32_t> BinOf(const PlotPoints& points, size_t point) const {
+        if (hidden_[size_t(points.Group(point))]) return std::nullopt;
+        const std::optional<int> column = axes_.ColumnOf(points.X(point));
+        if (!column) return std::nullopt;
+        const std::optional<int> row = axes_.RowOf(points.Y(point));
+        if (!row) return std::nullopt;
+        return uint32_t(*column + *row * axes_.Width());
+    }
 
     // The point drawn on top in the occupied pixel nearest to (px, py) (picture pixels) within
     // `radius` pixels; nullopt when there is none.
@@ -37,10 +57,17 @@ class PlotBins {
     RowSelection RowsIn(const PlotPoints& points, CellRect rect) const;
 
   private:
+    static constexpr uint32_t NoBin = UINT32_MAX;
+
     PlotAxes axes_;
     HiddenGroups hidden_{};
-    std::vector<uint32_t> start_;   // per pixel, where its points begin in entries_; one more at the end
-    std::vector<uint32_t> entries_; // point indexes, pixel by pixel
+    // Kept from one build to the next, so that a zoom or an orbit step touches no new pages.
+    LargeBuffer<uint32_t> bandCounts_;
+    LargeBuffer<uint32_t> pointBins_; // per point: its pixel, or NoBin
+    LargeBuffer<uint64_t> banded_;    // pixel << 32 | point, by bands of pixels
+    LargeBuffer<uint32_t> start_;   // per pixel, where its points begin in entries_; one more at the end
+    LargeBuffer<uint32_t> entries_; // point indexes, pixel by pixel
+    size_t occupied_ = 0;
 };
 
 } // namespace kiv

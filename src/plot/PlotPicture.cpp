@@ -266,11 +266,10 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
     markers.kind = PlotOpKind::Markers;
     markers.rect = area;
     markers.markerSize = MarkerSize;
-    for (int row = 0; row < axes.Height(); ++row)
-        for (int column = 0; column < axes.Width(); ++column)
-            if (const auto there = bins_.PointsAt(column, row); !there.empty())
-                markers.markers.push_back(
-                    {area.Left + column, area.Top + row, TypeGroupColor(points_.Group(there.back()))});
+    markers.markers.reserve(bins_.OccupiedCount());
+    bins_.ForEachOccupied([&](int column, int row, uint32_t top) {
+        markers.markers.push_back({area.Left + column, area.Top + row, TypeGroupColor(points_.Group(top))});
+    });
     ops.push_back(std::move(markers));
 
     // The selected rows' points, found from the selection's ranges: as fast for a few rows as the

@@ -3,6 +3,7 @@
 #include "CellPainter.h"
 #include "ElementTypes.h"
 #include "NumberText.h"
+#include "RowBlocks.h"
 #include "RunTasks.h"
 
 #include <algorithm>
@@ -49,66 +50,42 @@ size_t PlotPoints::FirstPointAtOrAfter(size_t row) const {
 }
 
 void PlotPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, size_t count, unsigned threads) {
-    struct Part {
-        std::vector<double> x, y;
-        std::vector<uint32_t> row;
-        std::vector<uint8_t> series, group;
-        size_t skipped = 0;
-        std::array<size_t, TypeGroupCount> groupCounts{};
-    };
-    constexpr size_t RowsPerPart = 1 << 18;
-    const size_t partCount = (count + RowsPerPart - 1) / RowsPerPart;
-    std::vector<Part> parts(partCount);
-    if (!threads) threads = MachineTaskThreads();
-    std::atomic<bool> stop{false};
-    RunTasks(partCount, threads, stop, [&](size_t p) {
-        Part& part = parts[p];
-        const size_t begin = firstShown + p * RowsPerPart;
-        const size_t end = std::min(firstShown + count, begin + RowsPerPart);
-        part.x.reserve(end - begin);
-        part.y.reserve(end - begin);
+    const size_t base = Size(), slots = count * yFields_.size();
+    x_.resize(base + slots), y_.resize(base + slots), row_.resize(base + slots);
+    series_.resize(base + slots), group_.resize(base + slots);
+    std::atomic<size_t> skipped{0};
+    RowBlocks blocks(firstShown, count, 1 << 16);
+    blocks.Run(threads ? threads : MachineTaskThreads(), yFields_.size(), [&](size_t begin, size_t end, size_t slot) {
+        size_t at = base + slot, missing = 0;
         for (size_t shown = begin; shown < end; ++shown) {
             const RowView row = table.Record(shown);
             const std::optional<double> x = PlotNumber(row, xField_);
             if (!x) {
-                part.skipped += yFields_.size();
+                missing += yFields_.size();
                 continue;
             }
             const int group = TypeGroupOf(row);
             for (size_t s = 0; s < yFields_.size(); ++s) {
                 const std::optional<double> y = PlotNumber(row, yFields_[s]);
                 if (!y) {
-                    ++part.skipped;
+                    ++missing;
                     continue;
                 }
-                part.x.push_back(*x);
-                part.y.push_back(*y);
-                part.row.push_back(uint32_t(row.RowNo() - 1));
-                part.series.push_back(uint8_t(s));
-                part.group.push_back(uint8_t(group));
-                ++part.groupCounts[size_t(group)];
+                x_[at] = *x, y_[at] = *y;
+                row_[at] = uint32_t(row.RowNo() - 1);
+                series_[at] = uint8_t(s);
+                group_[at] = uint8_t(group);
+                ++at;
             }
         }
+        skipped += missing;
+        return at - base - slot;
     });
-    size_t added = 0;
-    for (const Part& part : parts)
-        added += part.x.size();
-    x_.reserve(x_.size() + added);
-    y_.reserve(y_.size() + added);
-    row_.reserve(row_.size() + added);
-    series_.reserve(series_.size() + added);
-    group_.reserve(group_.size() + added);
-    for (Part& part : parts) {
-        x_.insert(x_.end(), part.x.begin(), part.x.end());
-        y_.insert(y_.end(), part.y.begin(), part.y.end());
-        row_.insert(row_.end(), part.row.begin(), part.row.end());
-        series_.insert(series_.end(), part.series.begin(), part.series.end());
-        group_.insert(group_.end(), part.group.begin(), part.group.end());
-        skipped_ += part.skipped;
-        for (size_t g = 0; g < groupCounts_.size(); ++g)
-            groupCounts_[g] += part.groupCounts[g];
-        part = Part{};
-    }
+    blocks.Close(x_, base), blocks.Close(y_, base), blocks.Close(row_, base);
+    blocks.Close(series_, base), blocks.Close(group_, base);
+    for (size_t point = base; point < Size(); ++point)
+        ++groupCounts_[group_[point]];
+    skipped_ += skipped;
 }
 
 } // namespace kiv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargeBuffer.h"
 #include "MeasurementTable.h"
 
 #include <array>
@@ -47,18 +48,22 @@ class PlotPoints {
     void AddAllShownRows(const MeasurementTable& table, unsigned threads = 0) {
         AddShownRows(table, 0, table.RecordCount(), threads);
     }
-    // One point whose position its owner worked out (a view that projects its own rows), behind
-    // the others; table rows must not decrease.
-    void Add(double x, double y, size_t tableRow, int group) {
-        x_.push_back(x);
-        y_.push_back(y);
-        row_.push_back(uint32_t(tableRow));
-        series_.push_back(0);
-        group_.push_back(uint8_t(group));
-        ++groupCounts_[size_t(group)];
+    // Points whose positions their owner works out (a view that projects its own rows), all of
+    // the first Y column: Place sets each of `count` new places, from any thread, one place a
+    // thread; CountGroups then counts them. The room stays from one projection to the next.
+    void ResizePlaced(size_t count) {
+        x_.resize(count), y_.resize(count), row_.resize(count), series_.assign(count, 0), group_.resize(count);
     }
-    void Reserve(size_t count) {
-        x_.reserve(count), y_.reserve(count), row_.reserve(count), series_.reserve(count), group_.reserve(count);
+    void Place(size_t point, double x, double y, size_t tableRow, int group) {
+        x_[point] = x;
+        y_[point] = y;
+        row_[point] = uint32_t(tableRow);
+        group_[point] = uint8_t(group);
+    }
+    void CountGroups() {
+        groupCounts_ = {};
+        for (uint8_t group : group_)
+            ++groupCounts_[group];
     }
 
     size_t Size() const { return x_.size(); }
@@ -78,9 +83,9 @@ class PlotPoints {
   private:
     int xField_ = MeasurementTable::RowNoField;
     std::vector<int> yFields_;
-    std::vector<double> x_, y_;
-    std::vector<uint32_t> row_;
-    std::vector<uint8_t> series_, group_;
+    LargeBuffer<double> x_, y_;
+    LargeBuffer<uint32_t> row_;
+    LargeBuffer<uint8_t> series_, group_;
     size_t skipped_ = 0;
     std::array<size_t, TypeGroupCount> groupCounts_{};
 };

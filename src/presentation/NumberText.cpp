@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace kiv {
@@ -11,6 +12,22 @@ constexpr double NoNumber = -9999999999.0;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The value of `digits` (the literal's digits as one integer, `digitCount` of them, the last
+// `fracCount` after the point) times ten to the exponent when both that integer and the power of
+// ten are exact doubles: then one multiplication or division rounds once, correctly, so the
+// result is the very double from_chars gives. Measured values (a few digits, no exponent) all
+// take this road; nullopt sends the rest to from_chars.
+std::optional<double> ExactShortLiteral(uint64_t digits, size_t digitCount, size_t fracCount, long exponent) {
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr uint64_t MaxExactInteger = uint64_t(1) << 53;
+    if (digitCount > 19 || digits > MaxExactInteger) return std::nullopt; // 19 digits cannot overflow
+    const long power = exponent - long(fracCount);
+    if (power < -22 || power > 22) return std::nullopt;
+    const double value = double(digits);
+    return power >= 0 ? value * Powers[power] : value / Powers[-power];
 }
 
 } // namespace
@@ -28,16 +45,25 @@ std::optional<double> StrToFloat(std::string_view text) {
         return text.substr(start, pos - start);
     };
 
+    // The mantissa's digits as one integer, as far as 19 of them go, for the short road.
+    uint64_t digits = 0;
+    const auto takeDigits = [&] {
+        const size_t start = pos;
+        for (; pos < text.size() && IsDigit(text[pos]); ++pos)
+            digits = digits * 10 + uint64_t(text[pos] - '0');
+        return text.substr(start, pos - start);
+    };
+
     skipSpaces();
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-    const std::string_view intDigits = skipDigits();
+    const std::string_view intDigits = takeDigits();
     bool point = false;
     std::string_view fracDigits;
     if (pos < text.size() && text[pos] == '.') {
         point = true;
         ++pos;
-        fracDigits = skipDigits();
+        fracDigits = takeDigits();
     }
     if (intDigits.empty() && !point) return std::nullopt;
     long exponent = 0;
@@ -53,6 +79,9 @@ std::optional<double> StrToFloat(std::string_view text) {
     }
     skipSpaces();
     if (pos != text.size()) return std::nullopt;
+
+    if (const std::optional<double> exact = ExactShortLiteral(digits, intDigits.size() + fracDigits.size(), fracDigits.size(), exponent))
+        return negative ? -*exact : *exact;
 
     // Hand the validated literal to from_chars, which rounds exactly and knows no locale.
     // Values of the table are at most 100 bytes, so the stack buffer serves every painted cell.

@@ -30,6 +30,7 @@ struct PartPane::Job {
     size_t count = 0;
     size_t skipped = 0;
     std::shared_ptr<const PartFrame> base; // drawn again when nothing moved
+    std::shared_ptr<PartFrame> spare;      // a picture no longer shown, whose room is used again
     bool fit = false;
     PartCamera camera;
     int width = 1, height = 1;
@@ -318,6 +319,7 @@ void PartPane::StartJob() {
     job.count = project ? points_->Size() : frame_->Count();
     job.skipped = points_->Skipped();
     job.base = project ? nullptr : frame_;
+    if (project) job.spare = std::move(spare_);
     job.fit = fitted_;
     job.camera = camera_;
     job.width = std::max(1, canvas_->width());
@@ -352,7 +354,7 @@ std::shared_ptr<PartPane::Result> PartPane::Run(const Job& job) {
     } else {
         PartCamera camera = job.camera;
         if (job.fit) camera.Fit(*job.points, job.count, PartFrame::FitMargin);
-        auto frame = std::make_shared<PartFrame>();
+        auto frame = job.spare ? job.spare : std::make_shared<PartFrame>();
         frame->Build(*job.points, job.count, job.skipped, camera, job.width, job.height);
         result->frame = std::move(frame);
         result->fitted = job.fit;
@@ -367,7 +369,10 @@ void PartPane::Finished(std::shared_ptr<Result> result) {
         wanted_ = false;
         std::rethrow_exception(result->failure);
     }
-    frame_ = std::move(result->frame);
+    // The picture shown until now keeps its room for the next one, once nothing else holds it.
+    std::shared_ptr<const PartFrame> previous = std::exchange(frame_, std::move(result->frame));
+    if (previous && previous != frame_ && previous.use_count() == 1)
+        spare_ = std::const_pointer_cast<PartFrame>(std::move(previous));
     framePoints_ = std::move(result->points);
     ops_ = std::move(result->ops);
     // The view follows the fitted picture unless the user has moved it since.

@@ -34,7 +34,7 @@ class PartPane : public QWidget {
     static constexpr size_t SynchronousLimit = 200'000;
     // Shown rows are read in steps of this many, for up to SliceMilliseconds per turn of the event
     // loop, so a busy machine reads fewer per turn rather than holding the window up longer.
-    static constexpr size_t RowsPerSlice = 20'000;
+    static constexpr size_t RowsPerSlice = 5'000;
     static constexpr int SliceMilliseconds = 40;
 
     explicit PartPane(const MeasurementTable& table, QWidget* parent = nullptr);
@@ -101,6 +101,7 @@ class PartPane : public QWidget {
     std::optional<size_t> currentRow_;
 
     std::shared_ptr<const PartFrame> frame_; // the picture shown
+    std::shared_ptr<PartFrame> spare_;       // one shown before, made again in place
     std::shared_ptr<const PartPoints> framePoints_; // the features it shows
     std::vector<PlotOp> ops_;
     bool running_ = false;

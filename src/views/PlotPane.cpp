@@ -37,7 +37,7 @@ class PlotCanvas : public QWidget {
         rebin_.setSingleShot(true);
         rebin_.setInterval(0);
         HandlerEdge::Connect(&rebin_, &QTimer::timeout, this, [this](auto&&...) {
-            pane_.plot_.Rebin();
+            FlushPending();
             Invalidate();
         });
     }

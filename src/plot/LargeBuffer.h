@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace kiv {
+
+// An allocator for the plot's columns of millions of numbers: a block of 2 MiB or more is aligned
+// to 2 MiB and, on Linux, asked to be backed by huge pages, so that first touching it costs a few
+// page faults instead of one per 4 KiB. On a virtual machine those faults cost more than the
+// reading of the numbers that fills the block.
+template <typename T> struct LargeBufferAllocator {
+    using value_type = T;
+    static constexpr size_t HugePage = size_t(2) << 20;
+
+    LargeBufferAllocator() = default;
+    template <typename U> LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count) {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < HugePage) return static_cast<T*>(::operator new(bytes));
+        const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+        void* block = ::operator new(rounded, std::align_val_t(HugePage));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(block, rounded, MADV_HUGEPAGE); // only advice: without it the block works the same
+#endif
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t count) noexcept {
+        if (count * sizeof(T) < HugePage)
+            ::operator delete(block);
+        else
+            ::operator delete(block, std::align_val_t(HugePage));
+    }
+    template <typename U> bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
+};
+
+template <typename T> using LargeBuffer = std::vector<T, LargeBufferAllocator<T>>;
+
+} // namespace kiv
