@@ -143,7 +143,8 @@ void ColumnLayout::ApplyHidden() {
         anyShown = anyShown || !hidden.test(size_t(col));
     if (!anyShown) hidden = userHidden_;
     for (int col = 0; col < count; ++col)
-        if (grid_.isColumnHidden(col) != hidden.test(size_t(col))) grid_.setColumnHidden(col, hidden.test(size_t(col)));
+        if (grid_.isColumnHidden(col) != hidden.test(size_t(col)))
+            grid_.setColumnHidden(col, hidden.test(size_t(col)));
     // The cursor moves to the first shown column when its own went.
     const QModelIndex current = grid_.currentIndex();
     if (current.isValid() && grid_.isColumnHidden(current.column()))
@@ -229,7 +230,8 @@ QMenu* ColumnLayout::TitleMenu(int column) {
     if (grid_.FrozenColumns() > 0) add(QStringLiteral("Unfreeze columns"), [this] { Unfreeze(); });
     menu->addSeparator();
     add(QStringLiteral("Hide column"), [this, column] { HideColumn(column); });
-    QAction* hideEmpty = add(QStringLiteral("Hide empty columns"), [this] { SetHideEmptyColumns(!hideEmpty_); });
+    QAction* hideEmpty =
+        add(QStringLiteral("Hide empty columns"), [this] { SetHideEmptyColumns(!hideEmpty_); });
     hideEmpty->setCheckable(true);
     hideEmpty->setChecked(hideEmpty_);
     add(QStringLiteral("Show all columns"), [this] { ShowAllColumns(); })->setEnabled(userHidden_.any());

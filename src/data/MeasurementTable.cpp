@@ -559,7 +559,8 @@ std::vector<uint32_t> MeasurementTable::ViewOf(const Rows& rows, const std::stri
     const auto& codes = rows.typeCode;
     for (size_t row = 0; row < rows.size(); ++row) {
         if (row % (size_t(1) << 22) == 0) ThrowIfCancelled(progress);
-        if (codes[row] >= OtherType ? Matches(filter, rows.Text(row, TypeField)) : keywordMatches[codes[row]]) {
+        if (codes[row] >= OtherType ? Matches(filter, rows.Text(row, TypeField))
+                                    : keywordMatches[codes[row]]) {
             shown.push_back(static_cast<uint32_t>(row));
             if (codes[row] >= OtherType && row >= HeaderRowLimit - 1) {
                 const uint32_t fields = rows.FilledFields(row);

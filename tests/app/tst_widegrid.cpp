@@ -324,7 +324,8 @@ class TestWideGrid : public QObject {
         {
             // Only what the user hid is stored as hidden; the empty columns are found again.
             QSettings stored(QStringLiteral("Yorn"), QStringLiteral("KivViewer"));
-            QCOMPARE(stored.value(QStringLiteral("Grid/HiddenColumns")).toString(), QStringLiteral("FEATNAME"));
+            QCOMPARE(stored.value(QStringLiteral("Grid/HiddenColumns")).toString(),
+                     QStringLiteral("FEATNAME"));
         }
         Window window(Fixture, true);
         QVERIFY(window.form.Columns->HidesEmptyColumns());

@@ -306,10 +306,12 @@ void TestMeasurementTable::locate() {
 void TestMeasurementTable::filledColumnCounts_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<FieldCounts>("expected");
-    QTest::newRow("all rows") << QString() << FieldCounts{{0, 8}, {1, 7}, {2, 4}, {3, 2}, {4, 1},
-                                                             {5, 1}, {10, 1}, {16, 1}, {27, 1}};
-    QTest::newRow("a keyword") << QString("PT") << FieldCounts{{0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
-    QTest::newRow("a prefix") << QString("P*") << FieldCounts{{0, 3}, {1, 3}, {2, 2}, {3, 1}, {4, 1}, {5, 1}, {16, 1}};
+    QTest::newRow("all rows") << QString() << FieldCounts{{0, 8}, {1, 7},  {2, 4},  {3, 2}, {4, 1},
+                                                          {5, 1}, {10, 1}, {16, 1}, {27, 1}};
+    QTest::newRow("a keyword") << QString("PT")
+                               << FieldCounts{{0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
+    QTest::newRow("a prefix") << QString("P*")
+                              << FieldCounts{{0, 3}, {1, 3}, {2, 2}, {3, 1}, {4, 1}, {5, 1}, {16, 1}};
     QTest::newRow("no keyword") << QString("zz") << FieldCounts{{0, 1}, {1, 1}, {3, 1}};
     QTest::newRow("text-block line") << QString("abc") << FieldCounts{{0, 1}, {1, 1}, {27, 1}};
     QTest::newRow("continuation TYPE") << QString("  ") << FieldCounts{{0, 1}, {1, 1}, {2, 1}};

@@ -89,7 +89,8 @@ class TestPaintCli : public QObject {
         QTest::newRow("frozen: scrolled part")
             << (QStringList{"--row", "1", "--col", "3", "--rect", "212,20,292,38", "--char-width", "7",
                             "--left-col", "3", "--frozen", "2"})
-            << QStringList{"fill 212 20 834 38 #4b5a62", "fill 212 20 292 38 #a067a0", "text 215 23 #ffffff Z"};
+            << QStringList{"fill 212 20 834 38 #4b5a62", "fill 212 20 292 38 #a067a0",
+                           "text 215 23 #ffffff Z"};
         QTest::newRow("frozen: frozen part")
             << (QStringList{"--row", "1", "--col", "1", "--rect", "61,20,211,38", "--char-width", "7",
                             "--left-col", "3", "--frozen", "2"})
@@ -139,7 +140,8 @@ class TestPaintCli : public QObject {
         QTest::newRow("27 widths")
             << (QStringList{"@sample", "--row", "1", "--widths", QString("5,").repeated(26) + "5"} + cell)
             << 2;
-        QTest::newRow("negative frozen") << (QStringList{"@sample", "--row", "1", "--frozen", "-1"} + cell) << 2;
+        QTest::newRow("negative frozen")
+            << (QStringList{"@sample", "--row", "1", "--frozen", "-1"} + cell) << 2;
         QTest::newRow("frozen without a number")
             << (QStringList{"@sample", "--row", "1", "--frozen", "two"} + cell) << 2;
         QTest::newRow("bad number") << QStringList{"@sample", "--row",  "x1",     "--col",
