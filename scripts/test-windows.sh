@@ -57,6 +57,7 @@ for path in "$cases"/*.csv; do
       for col in 0 2 27; do commands+=("$(paint "$file" $row $col)"); done
     done
     commands+=("$(paint "$file" 10 3 --indicator --left-col 2)" "$(paint "$file" 2 6 --client-width 300)")
+    commands+=("$(paint "$file" 2 6 --frozen 3 --left-col 5)")
     commands+=("dump|$file|--filter|P*" "dump|$file|--filter|TXT")
     # Export: the file it writes is compared as well (@export is this command's file in compare/).
     commands+=("export|$file|--format|csv|--out|@export" "export|$file|--format|tsv|--out|@export"

@@ -1,5 +1,6 @@
 // Copying a whole 1M-line report: the text built from the table alone, and Ctrl+A then Ctrl+C in
-// the grid (selection, text, clipboard), against loading the same file as the peer.
+// the grid (selection, text, clipboard) on the window's thread and aside, against loading the same
+// file and against the old copy (one std::string, then a UTF-16 QString for the clipboard).
 //   bench_copy [--benchmark_...]      (generates /tmp/kiv-copy-1M.csv with kiv-genreport once)
 #include "ClipboardCopy.h"
 #include "MeasurementTableModel.h"
@@ -119,6 +120,31 @@ void BM_SelectAllCopyInGrid(benchmark::State& state) {
 void BM_SelectAllCopyAside(benchmark::State& state) {
     SelectAllCopyInGrid(state, true);
 }
+
+// The copy as it was before copies were quoted, cut in pieces and built aside: the whole text in
+// one string, converted to UTF-16 for the clipboard. Its text is read from the table, which is
+// faster than the model it once read through.
+void BM_SelectAllCopyOldWay(benchmark::State& state) {
+    const kiv::MeasurementTable& table = Table();
+    const kiv::CellBlock all{0, table.RecordCount() - 1, 0, kiv::MeasurementTable::LastTextField};
+    double peak = 0, text = 0;
+    for (auto _ : state) {
+        QGuiApplication::clipboard()->clear();
+        const Resident before = ReadResident();
+        ResetPeak();
+        const std::string bytes = kiv::SelectionText(table, {&all, 1}, false);
+        text = double(bytes.size());
+        QGuiApplication::clipboard()->setText(QString::fromStdString(bytes));
+        peak = std::max(peak, ReadResident().peak - before.now);
+    }
+    state.counters["textMB"] = text / 1e6;
+    state.counters["peakPerText"] = peak / text;
+}
+
+BENCHMARK(BM_SelectAllCopyOldWay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllCopyInGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllCopyAside)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllCopyOldWay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAllCopyInGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAllCopyAside)->Unit(benchmark::kMillisecond);
 

@@ -86,6 +86,10 @@ ColumnLayout::ColumnLayout(TyornDBGrid& grid, const MeasurementTableModel& model
     HandlerEdge::Connect(titles, &QHeaderView::sectionHandleDoubleClicked, this,
                          [this](int column) { FitColumn(column); });
     grid.viewport()->installEventFilter(new WheelZoom(*this, this));
+    // A load or a filter changes which columns are empty.
+    HandlerEdge::Connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        if (hideEmpty_) ApplyHidden();
+    });
 
     const auto addZoom = [&](const QString& name, const QKeySequence& keys, auto change) {
         auto* action = new QAction(name, &window);
@@ -113,20 +117,42 @@ void ColumnLayout::Unfreeze() {
 void ColumnLayout::HideColumn(int column) {
     // One column always stays: a grid without columns cannot be reached again through its titles.
     const QHeaderView* titles = grid_.horizontalHeader();
-    if (titles->count() - titles->hiddenSectionCount() <= 1) return;
-    grid_.setColumnHidden(column, true);
+    if (column < 0 || column >= Columns || titles->count() - titles->hiddenSectionCount() <= 1) return;
+    userHidden_.set(size_t(column));
+    ApplyHidden();
+}
+
+void ColumnLayout::ShowAllColumns() {
+    userHidden_.reset();
+    ApplyHidden();
+}
+
+void ColumnLayout::SetHideEmptyColumns(bool on) {
+    hideEmpty_ = on;
+    ApplyHidden();
+}
+
+void ColumnLayout::ApplyHidden() {
+    const int count = std::min(grid_.ColumnCount(), Columns);
+    std::bitset<Columns> hidden = userHidden_;
+    if (const auto& filled = model_.Table().FilledColumnCounts(); hideEmpty_ && filled[0] > 0)
+        for (int col = kiv::MeasurementTable::TypeField; col < count; ++col)
+            if (filled[size_t(col)] == 0) hidden.set(size_t(col));
+    bool anyShown = false;
+    for (int col = 0; col < count; ++col)
+        anyShown = anyShown || !hidden.test(size_t(col));
+    if (!anyShown) hidden = userHidden_;
+    for (int col = 0; col < count; ++col)
+        if (grid_.isColumnHidden(col) != hidden.test(size_t(col)))
+            grid_.setColumnHidden(col, hidden.test(size_t(col)));
+    // The cursor moves to the first shown column when its own went.
     const QModelIndex current = grid_.currentIndex();
-    if (current.isValid() && current.column() == column)
+    if (current.isValid() && grid_.isColumnHidden(current.column()))
         for (int col = 0; col < grid_.ColumnCount(); ++col)
             if (!grid_.isColumnHidden(col)) {
                 grid_.MoveCursorTo(current.siblingAtColumn(col));
                 break;
             }
-}
-
-void ColumnLayout::ShowAllColumns() {
-    for (int col = 0; col < grid_.ColumnCount(); ++col)
-        grid_.setColumnHidden(col, false);
 }
 
 void ColumnLayout::SetZoom(int percent) {
@@ -204,9 +230,11 @@ QMenu* ColumnLayout::TitleMenu(int column) {
     if (grid_.FrozenColumns() > 0) add(QStringLiteral("Unfreeze columns"), [this] { Unfreeze(); });
     menu->addSeparator();
     add(QStringLiteral("Hide column"), [this, column] { HideColumn(column); });
-    add(QStringLiteral("Show all columns"), [this] {
-        ShowAllColumns();
-    })->setEnabled(grid_.horizontalHeader()->hiddenSectionCount() > 0);
+    QAction* hideEmpty =
+        add(QStringLiteral("Hide empty columns"), [this] { SetHideEmptyColumns(!hideEmpty_); });
+    hideEmpty->setCheckable(true);
+    hideEmpty->setChecked(hideEmpty_);
+    add(QStringLiteral("Show all columns"), [this] { ShowAllColumns(); })->setEnabled(userHidden_.any());
     menu->addSeparator();
     add(QStringLiteral("Fit width to values"), [this, column] { FitColumn(column); });
     return menu;
@@ -228,15 +256,17 @@ void ColumnLayout::Load(const SettingsStore& store) {
                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (int col = 0; col < grid_.ColumnCount(); ++col)
         if (hidden.contains(model_.FieldName(col))) HideColumn(col);
+    SetHideEmptyColumns(store.ReadInteger(Section, QStringLiteral("HideEmptyColumns"), 0) != 0);
     grid_.SetFrozenColumns(store.ReadInteger(Section, QStringLiteral("FrozenColumns"), 0));
 }
 
 void ColumnLayout::Save(SettingsStore& store) const {
     store.WriteInteger(Section, QStringLiteral("FrozenColumns"), grid_.FrozenColumns());
     QStringList hidden;
-    for (int col = 0; col < grid_.ColumnCount(); ++col)
-        if (grid_.isColumnHidden(col)) hidden << model_.FieldName(col);
+    for (int col = 0; col < std::min(grid_.ColumnCount(), Columns); ++col)
+        if (userHidden_.test(size_t(col))) hidden << model_.FieldName(col);
     store.WriteString(Section, QStringLiteral("HiddenColumns"), hidden.join(QLatin1Char(' ')));
+    store.WriteInteger(Section, QStringLiteral("HideEmptyColumns"), hideEmpty_ ? 1 : 0);
     store.WriteInteger(Section, QStringLiteral("Zoom"), zoom_);
     for (int col = 0; col < std::min(grid_.ColumnCount(), Columns); ++col)
         if (keptWidths_.test(size_t(col)))

@@ -13,7 +13,12 @@ class TyornDBGrid;
 // The grid's columns as the user arranges them: leading columns frozen, columns hidden, widths
 // dragged by hand or fitted to the values, and the zoom of the grid's text and rows together. The
 // title row's context menu changes them; they are kept in the settings store's section "Grid"
-// ("FrozenColumns", "HiddenColumns": field names between blanks, "Zoom": percent, "Width.FIELD").
+// ("FrozenColumns", "HiddenColumns": field names between blanks, "HideEmptyColumns": 0 or 1,
+// "Zoom": percent, "Width.FIELD").
+// A column is hidden when the user hid it or, while empty columns are hidden, when no shown row
+// past the first nine lines holds a value in it (the table's counts, kept by the load and the
+// filter). The two are kept apart: "Show all columns" brings back what the user hid, and the
+// empty ones follow every load and filter.
 class ColumnLayout : public QObject {
     Q_OBJECT
   public:
@@ -27,7 +32,9 @@ class ColumnLayout : public QObject {
     void FreezeThrough(int column); // freezes the columns 0..column
     void Unfreeze();
     void HideColumn(int column);
-    void ShowAllColumns();
+    void ShowAllColumns(); // those the user hid
+    bool HidesEmptyColumns() const { return hideEmpty_; }
+    void SetHideEmptyColumns(bool on);
     int Zoom() const { return zoom_; }
     void SetZoom(int percent);
     // A column's width at 100 %, as dragged or fitted; the design width until then.
@@ -44,6 +51,9 @@ class ColumnLayout : public QObject {
 
   private:
     void ApplyWidths();
+    // Hides the user's and, while that is on, the empty columns, and shows the others; ROWNO is
+    // never empty, and with no row to judge by no column is.
+    void ApplyHidden();
     void UserResized(int column, int newSize);
 
     TyornDBGrid& grid_;
@@ -52,6 +62,8 @@ class ColumnLayout : public QObject {
     int baseRowHeight_ = 0;
     std::array<int, Columns> baseWidths_{};
     std::bitset<Columns> keptWidths_; // dragged or fitted: stored
+    std::bitset<Columns> userHidden_;
+    bool hideEmpty_ = false;
     int zoom_ = 100;
     bool applying_ = false;                // the layout itself resizes: not a drag
     const QObject* titleButton_ = nullptr; // knows whether the left button is down on the titles

@@ -30,7 +30,7 @@ Verbs:
       Loads FILE and prints "rows<TAB>N", then "KEYWORD<TAB>COUNT" for every element keyword in
       table order, then "-1<TAB>COUNT" for rows of no keyword.
   paint FILE --row N --col C --rect L,T,R,B [--left-col F] [--client-width W]
-        [--widths W0,W1,...,W27] [--char-width K] [--indicator] [--filter TEXT]
+        [--widths W0,W1,...,W27] [--char-width K] [--indicator] [--filter TEXT] [--frozen N]
       Loads FILE (filtered by TEXT as the filter box does), makes the row whose ROWNO is N the
       current row and prints what the grid paints for data column C (0 ROWNO .. 27 k2) in the
       cell rectangle L,T,R,B (right and bottom exclusive), in order, one operation per line:
@@ -42,7 +42,8 @@ Verbs:
       --client-width the grid's client width (default 834); --widths the 28 column widths
       (default 60,150,175, then 80); --char-width K measures every character as K pixels
       (otherwise the grid font, Tahoma at 13 pixels, which a build without Qt cannot measure);
-      --indicator shows an indicator column.
+      --indicator shows an indicator column; --frozen keeps the first N columns at the left, as
+      render's --frozen does.
       A ROWNO the (filtered) table does not show, or an empty table, exits with 2.
   render FILE --out PNG [--size WxH] [--filter TEXT] [--left-col F] [--top-row R] [--frozen N]
       Draws the viewer's main window, styled, with FILE loaded, into the PNG file, without a

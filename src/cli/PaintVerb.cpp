@@ -2,11 +2,11 @@
 #include "CellPainter.h"
 #include "CliLoad.h"
 #include "MeasurementTable.h"
+#include "PictureArgs.h"
 #include "TextForm.h"
 #include "Verbs.h"
 #include "VisualStyleTable.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -21,14 +21,7 @@ namespace {
 constexpr const char* PaintUsage =
     "usage: kivviewer-cli paint FILE --row N --col C --rect L,T,R,B\n"
     "                     [--left-col F] [--client-width W] [--widths W0,W1,...,W27]\n"
-    "                     [--char-width K] [--indicator] [--filter TEXT]\n";
-
-std::optional<int> ParseInt(const std::string& text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+    "                     [--char-width K] [--indicator] [--filter TEXT] [--frozen N]\n";
 
 std::optional<std::vector<int>> ParseIntList(const std::string& text, size_t count) {
     std::vector<int> values;
@@ -55,6 +48,7 @@ int UsageError(const std::string& why) {
 int RunPaint(const Args& args, const GridFont& gridFont) {
     std::optional<std::string> path, filter;
     std::optional<int> rowNo, column, leftCol, charWidth;
+    int frozen = 0;
     std::optional<std::vector<int>> rect, widths;
     int clientWidth = 834;
     bool indicator = false;
@@ -67,7 +61,7 @@ int RunPaint(const Args& args, const GridFont& gridFont) {
         }
         const bool takesValue = arg == "--row" || arg == "--col" || arg == "--rect" || arg == "--left-col" ||
                                 arg == "--client-width" || arg == "--widths" || arg == "--char-width" ||
-                                arg == "--filter";
+                                arg == "--filter" || arg == "--frozen";
         if (takesValue) {
             if (i + 1 >= args.size()) return UsageError(arg + " needs a value");
             const std::string& value = args[++i];
@@ -86,6 +80,10 @@ int RunPaint(const Args& args, const GridFont& gridFont) {
                 charWidth = number;
             else if (arg == "--filter")
                 filter = value;
+            else if (arg == "--frozen" && *number < 0)
+                return UsageError("--frozen must not be negative");
+            else if (arg == "--frozen")
+                frozen = *number;
             else if (arg == "--rect" && !(rect = ParseIntList(value, 4)))
                 return UsageError("--rect needs L,T,R,B");
             else if (arg == "--widths" && !(widths = ParseIntList(value, DataColumnCount)))
@@ -126,6 +124,7 @@ int RunPaint(const Args& args, const GridFont& gridFont) {
     context.grid.indicator = indicator;
     context.grid.leftCol = leftCol.value_or(indicator ? 1 : 0);
     context.grid.clientWidth = clientWidth;
+    context.grid.frozenColumns = frozen;
     if (widths) std::copy(widths->begin(), widths->end(), context.grid.columnWidths.begin());
     context.style = YornSlateGray().PaintColors();
     context.measurer = measurer.get();

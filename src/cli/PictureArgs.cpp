@@ -9,13 +9,25 @@ namespace kiv::cli {
 namespace {
 
 std::optional<int> Dimension(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 16384) return std::nullopt;
+    const std::optional<int> value = ParseInt(text);
+    if (!value || *value < 1 || *value > 16384) return std::nullopt;
     return value;
 }
 
 } // namespace
+
+std::optional<int> ParseInt(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseNonNegative(std::string_view text) {
+    const std::optional<int> value = ParseInt(text);
+    if (!value || *value < 0) return std::nullopt;
+    return value;
+}
 
 std::optional<PictureSize> ParsePictureSize(std::string_view text) {
     const size_t x = text.find('x');

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the verbs that draw a picture (plot, view) read from their arguments and write alike.
+// What the verbs that draw a picture (plot, view, render, paint) read from their arguments and
+// write alike.
 #include "Verbs.h"
 
 #include <initializer_list>
@@ -16,6 +17,10 @@ struct PictureSize {
     int width = 0, height = 0;
 };
 std::optional<PictureSize> ParsePictureSize(std::string_view text);
+// The whole text as a decimal int; nullopt when it is not one.
+std::optional<int> ParseInt(std::string_view text);
+// The same, and at least 0 (counts such as --frozen, --left-col, --top-row).
+std::optional<int> ParseNonNegative(std::string_view text);
 // A name ending in .png, .svg or .pdf, in any case.
 bool IsPictureName(const std::string& path);
 // What a picture verb was asked: FILE, --filter, --size, --out or --points, and the verb's own

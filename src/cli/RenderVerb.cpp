@@ -2,11 +2,11 @@
 #include "KivApplication.h"
 #include "LoadError.h"
 #include "NativeName.h"
+#include "PictureArgs.h"
 #include "QtVerbs.h"
 #include "WindowPicture.h"
 
 #include <QFileInfo>
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -16,13 +16,6 @@ namespace {
 
 constexpr const char* RenderUsage = "usage: kivviewer-cli render FILE --out PNG [--size WxH] [--filter TEXT] "
                                     "[--left-col F] [--top-row R] [--frozen N]\n";
-
-std::optional<int> NonNegative(const std::string& text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-    return value;
-}
 
 // What Qt's offscreen platform says about a desktop session a picture does not need. Scripts read
 // render's stderr as its error report, so exactly these lines are dropped; every other message
@@ -36,14 +29,6 @@ QtMessageHandler qtHandler = nullptr;
 
 void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (!IsPlatformNoise(type, message)) qtHandler(type, context, message);
-}
-
-std::optional<QSize> SizeOf(const std::string& text) {
-    const auto x = text.find('x');
-    if (x == std::string::npos) return std::nullopt;
-    const auto w = NonNegative(text.substr(0, x)), h = NonNegative(text.substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return std::nullopt;
-    return QSize(*w, *h);
 }
 
 } // namespace
@@ -61,16 +46,16 @@ int RunRender(const Args& args) {
         if (a == "--out" && hasValue) {
             out = args[++i];
         } else if (a == "--size" && hasValue) {
-            const auto size = SizeOf(args[++i]);
+            const auto size = ParsePictureSize(args[++i]);
             if (!size) {
                 std::cerr << RenderUsage;
                 return ExitUsage;
             }
-            request.clientSize = *size;
+            request.clientSize = QSize(size->width, size->height);
         } else if (a == "--filter" && hasValue) {
             request.filter = QString::fromStdString(args[++i]);
         } else if ((a == "--left-col" || a == "--top-row" || a == "--frozen") && hasValue) {
-            const auto value = NonNegative(args[++i]);
+            const auto value = ParseNonNegative(args[++i]);
             if (!value) {
                 std::cerr << RenderUsage;
                 return ExitUsage;

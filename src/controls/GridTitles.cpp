@@ -3,6 +3,7 @@
 #include "HandlerEdge.h"
 #include "YornDBControls.h"
 
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,6 +12,15 @@ constexpr int BorderReach = 3; // pixels either side of a title's border that gr
 }
 
 TitleHeader::TitleHeader(TyornDBGrid& grid) : QHeaderView(Qt::Horizontal, &grid), grid_(grid) {}
+
+void TitleHeader::setSelectionModel(QItemSelectionModel* selection) {
+    if (!selection) return QHeaderView::setSelectionModel(selection);
+    QItemSelectionModel* const previous = noSelection_;
+    if (!noSelection_ || noSelection_->model() != selection->model())
+        noSelection_ = new QItemSelectionModel(selection->model(), this);
+    QHeaderView::setSelectionModel(noSelection_);
+    if (previous != noSelection_) delete previous;
+}
 
 void TitleHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->save();

@@ -7,9 +7,14 @@ class TyornDBGrid;
 // The grid's title row: painted as the header view paints it, then the sort glyph on top. The
 // grid's frozen columns keep their titles at the left: painted here over the scrolled titles, and
 // clicked, resized and double-clicked on their borders here, as the header view does for the rest.
+// The titles show no selection: they are given a selection of their own that stays empty.
 class TitleHeader : public QHeaderView {
   public:
     explicit TitleHeader(TyornDBGrid& grid);
+    // Keeps its own, empty selection over the same model instead of the grid's. The header view
+    // asks whether each painted title's whole column is selected, which walks every row: with
+    // every row of a big report selected, each repaint of the titles would stall the window.
+    void setSelectionModel(QItemSelectionModel* selection) override;
 
   protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -25,6 +30,7 @@ class TitleHeader : public QHeaderView {
     bool InFrozenPart(int x) const;
 
     TyornDBGrid& grid_;
+    QItemSelectionModel* noSelection_ = nullptr;
     int pressed_ = -1;  // the frozen title the mouse went down on
     int resizing_ = -1; // the frozen column whose border is dragged
     int dragFrom_ = 0, sizeFrom_ = 0;

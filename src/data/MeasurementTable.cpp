@@ -122,6 +122,27 @@ std::string_view MeasurementTable::Rows::Text(size_t row, int field) const {
     return {text.data() + start, length};
 }
 
+uint32_t MeasurementTable::Rows::FilledFields(size_t row) const {
+    const uint8_t* p = cells.data() + CellStart(row);
+    const int count = std::min<int>(*p++, MeasurementTable::LastTextField);
+    uint32_t fields = 1;
+    for (int k = MeasurementTable::TypeField; k <= count; ++k) {
+        GetVarint(p);
+        if (*p++) fields |= uint32_t(1) << k;
+    }
+    if (const uint8_t code = typeCode[row]; code < OtherType) {
+        fields &= ~(uint32_t(1) << MeasurementTable::TypeField);
+        if (!KeywordTypes[code].empty()) fields |= uint32_t(1) << MeasurementTable::TypeField;
+    }
+    return fields;
+}
+
+void MeasurementTable::Rows::CountFilled(size_t row, uint8_t code, int sign) {
+    const uint32_t fields = FilledFields(row);
+    for (size_t f = 0; f < filledByCode[code].size(); ++f)
+        if (fields & (uint32_t(1) << f)) filledByCode[code][f] += size_t(sign);
+}
+
 void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) const {
     texts.fill({});
     const auto& rows = table_->rows_;
@@ -239,11 +260,15 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
     if (typeCode < rows_.keywordFormCounts.size()) ++rows_.keywordFormCounts[typeCode];
     rows_.lineStart.push_back(lineStart_);
     rows_.cells.push_back(static_cast<uint8_t>(count_));
+    // The first nine lines count here too; the table takes them out once their codes are final.
+    auto& filled = rows_.filledByCode[typeCode];
+    ++filled[0];
     const char* valueEnd = text_ + lineStart_;
     for (size_t v = 0; v < count_; ++v) {
         const size_t length = std::min(values_[v].size(), MeasurementTable::TextSize); // cut without notice
         PutVarint(rows_.cells, static_cast<uint64_t>(values_[v].data() - valueEnd));
         rows_.cells.push_back(static_cast<uint8_t>(length));
+        filled[v + 1] += length != 0;
         valueEnd = values_[v].data() + length;
     }
     count_ = 0;
@@ -331,9 +356,13 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
     // copied in behind them.
     Rows rows = std::move(chunks[0].rows);
     rows.text = std::move(text);
-    for (size_t c = 1; c < chunks.size(); ++c)
+    for (size_t c = 1; c < chunks.size(); ++c) {
         for (size_t code = 0; code < rows.keywordFormCounts.size(); ++code)
             rows.keywordFormCounts[code] += chunks[c].rows.keywordFormCounts[code];
+        for (size_t code = 0; code < rows.filledByCode.size(); ++code)
+            for (size_t f = 0; f < rows.filledByCode[code].size(); ++f)
+                rows.filledByCode[code][f] += chunks[c].rows.filledByCode[code][f];
+    }
     rows.lineStart.resize_for_overwrite(rowTotal);
     rows.groupCellStart.resize_for_overwrite((rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup);
     rows.cellOffset.resize_for_overwrite(rowTotal);
@@ -346,6 +375,8 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
     for (size_t c = 1; c < chunks.size(); ++c)
         chunks[c].rows.cells = {}; // shared by two parts; the others gave theirs back
     OpenTextBlocks(rows, chunks, firstRow, progress);
+    for (size_t row = 0; row < std::min<size_t>(HeaderRowLimit - 1, rows.size()); ++row)
+        rows.CountFilled(row, rows.typeCode[row], -1);
     rows.lineStart.shrink_to_fit();
     rows.groupCellStart.shrink_to_fit();
     rows.cellOffset.shrink_to_fit();
@@ -422,7 +453,11 @@ void MeasurementTable::OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chun
     const auto openUpTo = [&](int64_t last) {
         for (; int64_t(next) <= last; ++next) {
             if (++checked % (size_t(1) << 20) == 0) ThrowIfCancelled(progress);
+            // The line's filled columns move to its new code; an empty TYPE now reads as the
+            // continuation TYPE.
+            rows.CountFilled(next, rows.typeCode[next], -1);
             rows.typeCode[next] = rows.typeCode[next] == EmptyType ? ContinuationTypeCode : OtherTextType;
+            rows.CountFilled(next, rows.typeCode[next], +1);
         }
     };
     for (size_t c = 0; c < chunks.size(); ++c) {
@@ -454,11 +489,13 @@ void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgr
         DecodeToWindows1252(bytes, progress);
         ThrowIfCancelled(progress);
         Rows rows = Build(std::move(bytes), separator, progress, options);
-        std::vector<uint32_t> shown = ViewOf(rows, filter_, progress);
+        FilledCounts filled{};
+        std::vector<uint32_t> shown = ViewOf(rows, filter_, progress, filled);
         ThrowIfCancelled(progress);
         // Nothing below can fail: rows and view come in together.
         rows_ = std::move(rows);
         shown_.swap(shown);
+        filled_ = filled;
         First();
         if (progress) progress->bytesDone = progress->bytesTotal.load();
     } catch (const std::bad_alloc&) {
@@ -470,12 +507,14 @@ void MeasurementTable::swap(MeasurementTable& other) noexcept {
     std::swap(rows_, other.rows_);
     filter_.swap(other.filter_);
     shown_.swap(other.shown_);
+    std::swap(filled_, other.filled_);
     std::swap(recNo_, other.recNo_);
 }
 
 void MeasurementTable::EmptyDataSet() {
     rows_ = Rows();
     shown_.clear();
+    filled_ = {};
     recNo_ = npos;
 }
 
@@ -492,24 +531,43 @@ bool Matches(const std::string& filter, std::string_view type) {
 
 void MeasurementTable::SetFilter(std::string_view text) {
     std::string filter = Utf8ToWindows1252(text);
-    std::vector<uint32_t> shown = ViewOf(rows_, filter, nullptr);
+    FilledCounts filled{};
+    std::vector<uint32_t> shown = ViewOf(rows_, filter, nullptr, filled);
     filter_.swap(filter);
     shown_.swap(shown);
+    filled_ = filled;
     First();
 }
 
 std::vector<uint32_t> MeasurementTable::ViewOf(const Rows& rows, const std::string& filter,
-                                               const LoadProgress* progress) {
+                                               const LoadProgress* progress, FilledCounts& filled) {
+    filled = {};
+    const auto addCode = [&](size_t code) {
+        for (size_t f = 0; f < filled.size(); ++f)
+            filled[f] += rows.filledByCode[code][f];
+    };
     std::vector<uint32_t> shown;
-    if (filter.empty()) return shown;
+    if (filter.empty()) {
+        for (size_t code = 0; code < rows.filledByCode.size(); ++code)
+            addCode(code);
+        return shown;
+    }
     std::array<bool, KeywordTypes.size()> keywordMatches{};
     for (size_t code = 0; code < KeywordTypes.size(); ++code)
-        keywordMatches[code] = Matches(filter, KeywordTypes[code]);
+        if ((keywordMatches[code] = Matches(filter, KeywordTypes[code]))) addCode(code);
+    // Rows of other TYPEs are matched by their text, so their columns are counted row by row.
     const auto& codes = rows.typeCode;
     for (size_t row = 0; row < rows.size(); ++row) {
         if (row % (size_t(1) << 22) == 0) ThrowIfCancelled(progress);
-        if (codes[row] >= OtherType ? Matches(filter, rows.Text(row, TypeField)) : keywordMatches[codes[row]])
+        if (codes[row] >= OtherType ? Matches(filter, rows.Text(row, TypeField))
+                                    : keywordMatches[codes[row]]) {
             shown.push_back(static_cast<uint32_t>(row));
+            if (codes[row] >= OtherType && row >= HeaderRowLimit - 1) {
+                const uint32_t fields = rows.FilledFields(row);
+                for (size_t f = 0; f < filled.size(); ++f)
+                    filled[f] += (fields >> f) & 1;
+            }
+        }
     }
     shown.shrink_to_fit();
     return shown;

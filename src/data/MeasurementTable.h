@@ -21,6 +21,9 @@ struct FieldDef {
 
 class MeasurementTable;
 
+// Lines 1..9 are the file's header, which the grid writes as running text.
+inline constexpr int HeaderRowLimit = 10;
+
 // How a load shares its work out; the defaults suit the machine.
 struct LoadOptions {
     // Threads that split the text: 0 for the machine's cores (at most 8), or the number in the
@@ -103,6 +106,12 @@ class MeasurementTable {
     // Rows whose TYPE is a keyword form, counted while loading: [k] for ElementNames[k] and
     // [29 + k] for the same with "-C". Text-block lines count by what their TYPE shows.
     const std::array<size_t, 58>& KeywordFormCounts() const { return rows_.keywordFormCounts; }
+    // Per grid column (0 ROWNO .. 27 k2), how many shown rows past the first nine lines hold a
+    // value there: [0] those rows, [f] those whose field f reads non-empty. The first nine lines
+    // run across their rows, so their values stand in no column. Counted while loading and
+    // filtering: reading them costs nothing.
+    using FilledCounts = std::array<size_t, LastTextField + 1>;
+    const FilledCounts& FilledColumnCounts() const { return filled_; }
 
     // The current record: an index among the shown rows, or npos when none is shown.
     static constexpr size_t npos = SIZE_MAX;
@@ -128,9 +137,15 @@ class MeasurementTable {
         LargeArray<uint8_t> cells; // per row: the value count, then per value the varint gap from
                                    // the previous value's end and the length
         std::array<size_t, 58> keywordFormCounts{}; // rows per keyword form of TYPE
+        // Per TYPE code, its rows past the first nine lines and their non-empty fields, so that a
+        // filter, which picks rows by that code, knows its columns' counts without reading cells.
+        std::array<FilledCounts, 62> filledByCode{};
         size_t size() const { return lineStart.size(); }
         uint64_t CellStart(size_t row) const { return groupCellStart[row / RowsPerGroup] + cellOffset[row]; }
         std::string_view Text(size_t row, int field) const;
+        // Bit f set when the row's field f reads non-empty; bit 0 always.
+        uint32_t FilledFields(size_t row) const;
+        void CountFilled(size_t row, uint8_t code, int sign);
     };
     class RowBuilder;
     struct Chunk;
@@ -141,13 +156,15 @@ class MeasurementTable {
     static void OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chunks,
                                const std::vector<size_t>& firstRow, const LoadProgress* progress);
     // The rows the filter shows, built aside so that a failure leaves the table as it was.
+    // Also counts the shown rows' filled columns.
     static std::vector<uint32_t> ViewOf(const Rows& rows, const std::string& filter,
-                                        const LoadProgress* progress);
+                                        const LoadProgress* progress, FilledCounts& filled);
     size_t rowCount() const { return rows_.size(); }
 
     Rows rows_;
     std::string filter_;
     std::vector<uint32_t> shown_;
+    FilledCounts filled_{};
     size_t recNo_ = npos;
 };
 

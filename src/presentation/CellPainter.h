@@ -13,9 +13,6 @@ namespace kiv {
 // Data columns of the grid: ROWNO (0) to k2 (27).
 inline constexpr int DataColumnCount = 28;
 
-// Lines 1..9 are the file's header, which the grid writes as running text.
-inline constexpr int HeaderRowLimit = 10;
-
 // Text width in pixels in the grid's current font, as the canvas would write the text.
 class TextMeasurer {
   public:

@@ -252,6 +252,91 @@ class TestWideGrid : public QObject {
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("P1\t2\n"));
     }
 
+    // The columns the grid shows, by number.
+    static QList<int> ShownColumns(Window& window) {
+        QList<int> shown;
+        for (int col = 0; col < Columns; ++col)
+            if (!window.Grid().isColumnHidden(col)) shown << col;
+        return shown;
+    }
+    static void Filter(Window& window, const QString& text) {
+        window.form.FilterEdit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window.form.FilterEdit);
+        window.form.FilterEdit->setText(text);
+        QTest::keyClick(window.form.FilterEdit, Qt::Key_Return);
+        QCOMPARE(window.form.Cds.Filter(), text.toStdString());
+    }
+
+    // Empty columns go and come back with the filter and the file; the user's hides are kept apart
+    // from them.
+    void hideEmptyColumns() {
+        Window window;
+        ColumnLayout& columns = *window.form.Columns;
+        const QList<int> filled{0, 1, 2, 3, 4, 5, 10, 17, 21, 27};
+        QMenu* menu = columns.TitleMenu(4);
+        QAction* toggle = MenuAction(menu, QStringLiteral("Hide empty columns"));
+        QVERIFY(toggle && toggle->isCheckable() && !toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(columns.HidesEmptyColumns());
+        QCOMPARE(ShownColumns(window), filled);
+        QVERIFY(MenuAction(columns.TitleMenu(4), QStringLiteral("Hide empty columns"))->isChecked());
+
+        Filter(window, QStringLiteral("CIR"));
+        QCOMPARE(ShownColumns(window), (QList<int>{0, 1, 2, 3, 4, 5, 17, 21}));
+        Filter(window, QStringLiteral("TXT"));
+        QCOMPARE(ShownColumns(window), (QList<int>{0, 1, 2, 10}));
+        // Nothing shown: nothing to judge the columns by, so none is hidden for being empty.
+        Filter(window, QStringLiteral("CYL"));
+        QCOMPARE(ShownColumns(window).size(), Columns);
+        Filter(window, QString());
+        QCOMPARE(ShownColumns(window), filled);
+
+        // A column the user hid stays hidden under any filter; "Show all columns" brings it back
+        // and leaves the empty ones hidden.
+        window.Grid().MoveCursorTo(window.form.CdsModel->index(10, 21));
+        columns.HideColumn(21);
+        QCOMPARE(window.Grid().currentIndex().column(), 0);
+        Filter(window, QStringLiteral("PT"));
+        QCOMPARE(ShownColumns(window), (QList<int>{0, 1, 2, 3, 4, 5, 17, 27}));
+        MenuAction(columns.TitleMenu(0), QStringLiteral("Show all columns"))->trigger();
+        QCOMPARE(ShownColumns(window), (QList<int>{0, 1, 2, 3, 4, 5, 17, 21, 27}));
+        window.form.OpenFile(Fixture); // a reload follows too
+        QCOMPARE(ShownColumns(window), (QList<int>{0, 1, 2, 3, 4, 5, 17, 21, 27}));
+
+        columns.HideColumn(3);
+        MenuAction(columns.TitleMenu(0), QStringLiteral("Hide empty columns"))->trigger();
+        QVERIFY(!columns.HidesEmptyColumns());
+        QCOMPARE(ShownColumns(window).size(), Columns - 1);
+        QVERIFY(window.Grid().isColumnHidden(3));
+    }
+
+    void hideEmptyColumnsKept() {
+        {
+            QSettings stored(QStringLiteral("Yorn"), QStringLiteral("KivViewer"));
+            stored.clear();
+        }
+        {
+            Window window(Fixture, true);
+            window.form.Columns->HideColumn(2);
+            window.form.Columns->SetHideEmptyColumns(true);
+            window.form.SaveSettings();
+        }
+        {
+            // Only what the user hid is stored as hidden; the empty columns are found again.
+            QSettings stored(QStringLiteral("Yorn"), QStringLiteral("KivViewer"));
+            QCOMPARE(stored.value(QStringLiteral("Grid/HiddenColumns")).toString(),
+                     QStringLiteral("FEATNAME"));
+        }
+        Window window(Fixture, true);
+        QVERIFY(window.form.Columns->HidesEmptyColumns());
+        QCOMPARE(ShownColumns(window), (QList<int>{0, 1, 3, 4, 5, 10, 17, 21, 27}));
+        window.form.Columns->SetHideEmptyColumns(false);
+        window.form.SaveSettings();
+        Window again(Fixture, true);
+        QVERIFY(!again.form.Columns->HidesEmptyColumns());
+        QCOMPARE(ShownColumns(again).size(), Columns - 1);
+    }
+
     void zoom() {
         Window window;
         ColumnLayout& columns = *window.form.Columns;

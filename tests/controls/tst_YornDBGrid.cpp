@@ -207,6 +207,44 @@ class TestYornDBGrid : public QObject {
         QCOMPARE(g.grid.SortFieldNames(), QString());
     }
 
+    // The titles show no selection, so painting them with every row of a big report selected
+    // reads no row: Qt's header would otherwise ask every row's flags for each title it paints.
+    void titlesPaintWithoutReadingSelectedRows() {
+        struct CountingModel : MeasurementTableModel {
+            using MeasurementTableModel::MeasurementTableModel;
+            mutable int flagReads = 0;
+            Qt::ItemFlags flags(const QModelIndex& index) const override {
+                ++flagReads;
+                return MeasurementTableModel::flags(index);
+            }
+        };
+        kiv::MeasurementTable table;
+        table.LoadFromBytes(kiv::ByteBuffer(QByteArray("PT,P1,1,2,3\r\n").repeated(5000).toStdString()));
+        CountingModel model(table);
+        DataSource source;
+        source.SetDataSet(&model);
+        TyornDBGrid grid;
+        grid.SetOptions(grid.Options() | dgMultiSelect);
+        grid.SetDataSource(&source);
+        grid.resize(600, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.selectAll();
+        QCOMPARE(grid.selectionModel()->selection().size(), 1);
+        model.flagReads = 0;
+        grid.horizontalHeader()->viewport()->repaint();
+        // The cells in sight may be asked whether they are selected; the 5000 rows are not.
+        QVERIFY2(model.flagReads < 1000, qPrintable(QString::number(model.flagReads)));
+        // A new model keeps it so.
+        source.SetDataSet(nullptr);
+        source.SetDataSet(&model);
+        grid.selectAll();
+        model.flagReads = 0;
+        grid.horizontalHeader()->viewport()->repaint();
+        // The cells in sight may be asked whether they are selected; the 5000 rows are not.
+        QVERIFY2(model.flagReads < 1000, qPrintable(QString::number(model.flagReads)));
+    }
+
     void measurementTableIgnoresTitleClicks() {
         kiv::MeasurementTable table;
         table.LoadFromBytes(kiv::ByteBuffer("PT,P2\r\nCIR,C1\r\nLN,L0\r\n"));

@@ -1,5 +1,6 @@
 #include "LoadError.h"
 #include "MeasurementTable.h"
+#include "RandomReport.h"
 #include "Windows1252.h"
 
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@ QString RowText(const RowView& row) {
         parts.removeLast();
     return parts.join('|');
 }
+
+using FieldCounts = QMap<int, int>; // field -> count; fields not named count 0
 
 QStringList Shown(const MeasurementTable& table) {
     QStringList rows;
@@ -39,6 +42,49 @@ const QByteArray WorkedExample = "PT,P1,10.0,20.0,5.0\r\n"
                                  "\r\n"
                                  "pt,P2\r\n";
 
+// The filled columns of the shown rows, counted the slow way: every shown row past the first nine
+// lines, every field read.
+MeasurementTable::FilledCounts CountedByReading(const MeasurementTable& table) {
+    MeasurementTable::FilledCounts counts{};
+    for (size_t i = 0; i < table.RecordCount(); ++i) {
+        const RowView row = table.Record(i);
+        if (row.RowNo() < HeaderRowLimit) continue;
+        ++counts[0];
+        for (int f = MeasurementTable::TypeField; f <= MeasurementTable::LastTextField; ++f)
+            counts[size_t(f)] += !row.Text(f).empty();
+    }
+    return counts;
+}
+
+// A line holding the given values at their fields (1 TYPE .. 27 k2), empty values between.
+QByteArray Fields(std::initializer_list<std::pair<int, const char*>> values) {
+    QList<QByteArray> line;
+    for (const auto& [field, value] : values) {
+        while (line.size() < field)
+            line << QByteArray();
+        line[field - 1] = value;
+    }
+    return line.join(',') + "\r\n";
+}
+
+// Nine header lines with values only they hold (RAD, MSTNAME), then a point, a text block whose
+// lines have an empty TYPE and a TYPE of no keyword, a row of no keyword, an empty line and a row
+// of empty values.
+QByteArray FilledFixture() {
+    QByteArray bytes;
+    for (int n = 1; n <= 9; ++n)
+        bytes += Fields({{1, "SET"}, {2, "H"}, {20, "radius"}, {22, n == 5 ? "master" : ""}});
+    bytes += Fields({{1, "PT"}, {2, "P1"}, {3, "1"}, {4, "2"}, {5, "3"}});
+    bytes += Fields({{1, "TXT"}, {2, "T"}, {10, "2"}});
+    bytes += Fields({{2, "second"}});
+    bytes += Fields({{1, "abc"}, {27, "k2"}});
+    bytes += Fields({{1, "zz"}, {3, "5"}});
+    bytes += Fields({{1, "PLN"}, {2, "E1"}, {16, "top"}});
+    bytes += "\r\n";
+    bytes += Fields({{1, "PT"}, {26, ""}});
+    return bytes;
+}
+
 } // namespace
 
 class TestMeasurementTable : public QObject {
@@ -57,6 +103,9 @@ class TestMeasurementTable : public QObject {
     void filter();
     void filterSurvivesLoadAndEmpty();
     void locate();
+    void filledColumnCounts_data();
+    void filledColumnCounts();
+    void filledColumnCountsOfRandomReports();
 };
 
 void TestMeasurementTable::schema() {
@@ -252,6 +301,59 @@ void TestMeasurementTable::locate() {
     QVERIFY(!table.Locate(2));
     QVERIFY(!table.Locate(0));
     QVERIFY(!table.Locate(99));
+}
+
+void TestMeasurementTable::filledColumnCounts_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<FieldCounts>("expected");
+    QTest::newRow("all rows") << QString() << FieldCounts{{0, 8}, {1, 7},  {2, 4},  {3, 2}, {4, 1},
+                                                          {5, 1}, {10, 1}, {16, 1}, {27, 1}};
+    QTest::newRow("a keyword") << QString("PT")
+                               << FieldCounts{{0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
+    QTest::newRow("a prefix") << QString("P*")
+                              << FieldCounts{{0, 3}, {1, 3}, {2, 2}, {3, 1}, {4, 1}, {5, 1}, {16, 1}};
+    QTest::newRow("no keyword") << QString("zz") << FieldCounts{{0, 1}, {1, 1}, {3, 1}};
+    QTest::newRow("text-block line") << QString("abc") << FieldCounts{{0, 1}, {1, 1}, {27, 1}};
+    QTest::newRow("continuation TYPE") << QString("  ") << FieldCounts{{0, 1}, {1, 1}, {2, 1}};
+    QTest::newRow("header lines only") << QString("SET") << FieldCounts{};
+    QTest::newRow("nothing shown") << QString("CYL") << FieldCounts{};
+}
+
+// Values only the first nine lines hold stand in no column; the counts follow the filter.
+void TestMeasurementTable::filledColumnCounts() {
+    QFETCH(QString, filter);
+    QFETCH(FieldCounts, expected);
+    MeasurementTable table;
+    table.SetFilter(filter.toStdString());
+    Load(table, FilledFixture());
+    MeasurementTable::FilledCounts wanted{};
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        wanted[size_t(it.key())] = size_t(it.value());
+    QCOMPARE(table.FilledColumnCounts(), wanted);
+    QCOMPARE(CountedByReading(table), wanted);
+    // The same after the filter is set on the loaded rows, and back to all rows.
+    MeasurementTable loaded;
+    Load(loaded, FilledFixture());
+    loaded.SetFilter(filter.toStdString());
+    QCOMPARE(loaded.FilledColumnCounts(), wanted);
+    loaded.SetFilter("");
+    QCOMPARE(loaded.FilledColumnCounts(), CountedByReading(loaded));
+    loaded.EmptyDataSet();
+    QCOMPARE(loaded.FilledColumnCounts(), MeasurementTable::FilledCounts{});
+}
+
+// Text blocks across chunks, rows of no keyword and surplus values, on several threads: the counts
+// the load and the filter keep equal those read from the shown rows.
+void TestMeasurementTable::filledColumnCountsOfRandomReports() {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        const std::string bytes = kivtest::RandomReport(seed).ManyLines(600);
+        MeasurementTable table;
+        table.LoadFromBytes(ByteBuffer(bytes), ',', nullptr, LoadOptions{.threads = 3, .chunkBytes = 2048});
+        for (const char* filter : {"", "PT", "P*", "TXT", "TXT*", "  ", "x", "12.5", "-C*"}) {
+            table.SetFilter(filter);
+            QCOMPARE(table.FilledColumnCounts(), CountedByReading(table));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestMeasurementTable)

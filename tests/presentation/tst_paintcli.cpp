@@ -84,6 +84,18 @@ class TestPaintCli : public QObject {
             << (QStringList{"--row", "1", "--col", "3", "--rect", "0,20,80,38", "--char-width", "7",
                             "--left-col", "3"})
             << QStringList{"fill 0 20 834 38 #4b5a62", "fill 0 20 80 38 #a067a0", "text 3 23 #ffffff Z"};
+        // With frozen columns each part runs the header line on its own: the scrolled part from
+        // the separator, the frozen part up to it.
+        QTest::newRow("frozen: scrolled part")
+            << (QStringList{"--row", "1", "--col", "3", "--rect", "212,20,292,38", "--char-width", "7",
+                            "--left-col", "3", "--frozen", "2"})
+            << QStringList{"fill 212 20 834 38 #4b5a62", "fill 212 20 292 38 #a067a0",
+                           "text 215 23 #ffffff Z"};
+        QTest::newRow("frozen: frozen part")
+            << (QStringList{"--row", "1", "--col", "1", "--rect", "61,20,211,38", "--char-width", "7",
+                            "--left-col", "3", "--frozen", "2"})
+            << QStringList{"fill 61 20 212 38 #4b5a62", "fill 61 20 211 38 #a067a0",
+                           "text 64 23 #ffffff Kopf\u00e4 und mehr"};
         QTest::newRow("filtered, header line")
             << (QStringList{"--row", "2", "--col", "2", "--filter", "PT", "--rect", "212,20,387,38",
                             "--char-width", "7"})
@@ -128,6 +140,10 @@ class TestPaintCli : public QObject {
         QTest::newRow("27 widths")
             << (QStringList{"@sample", "--row", "1", "--widths", QString("5,").repeated(26) + "5"} + cell)
             << 2;
+        QTest::newRow("negative frozen")
+            << (QStringList{"@sample", "--row", "1", "--frozen", "-1"} + cell) << 2;
+        QTest::newRow("frozen without a number")
+            << (QStringList{"@sample", "--row", "1", "--frozen", "two"} + cell) << 2;
         QTest::newRow("bad number") << QStringList{"@sample", "--row",  "x1",     "--col",
                                                    "2",       "--rect", "0,0,1,1"}
                                     << 2;
