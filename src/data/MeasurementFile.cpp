@@ -206,9 +206,11 @@ std::optional<std::string> ReadAppended(const std::string& path, const FileIdent
     if (StatusOf(fd, st) != 0) throw FileOpenError(path, errno);
     if ((st.st_mode & S_IFMT) != S_IFREG) throw NotRegularFileError(path, unsigned(st.st_mode));
     const uint64_t size = st.st_size > 0 ? uint64_t(st.st_size) : 0;
-    if (uint64_t(st.st_dev) != known.device || uint64_t(st.st_ino) != known.inode || size <= known.size ||
+    if (uint64_t(st.st_dev) != known.device || uint64_t(st.st_ino) != known.inode || size < known.size ||
         tail.size() > known.size)
         return std::nullopt;
+    // The same length is no growth: unchanged when its time and last bytes are, else rewritten.
+    if (size == known.size && ModifiedNs(st) != known.modifiedNs) return std::nullopt;
     // One read from the kept bytes before the old end to the end the file had just now; a file that
     // grows on meanwhile is read further next time.
     const uint64_t from = known.size - tail.size();

@@ -49,9 +49,10 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress = nullp
                          FileIdentity* read = nullptr);
 
 // What was appended to a file that only grew: the bytes from known.size on, when the file is still
-// the one of `known` (same device and inode), is larger now and still holds `tail` just before
-// known.size; else nothing (shrunk, rewritten, replaced: the file must be read whole). With `read`,
-// tells what was read: the file as a whole, up to its new end. Throws LoadError as ReadWholeFile.
+// the one of `known` (same device and inode), is not shorter (if as long, has the same time of
+// change) and still holds `tail` just before known.size; else nothing (shrunk, rewritten, replaced:
+// the file must be read whole). An unchanged file gives no bytes. With `read`, tells what was read:
+// the file as a whole, up to its new end. Throws LoadError as ReadWholeFile.
 std::optional<std::string> ReadAppended(const std::string& path, const FileIdentity& known, std::string_view tail,
                                         FileIdentity* read = nullptr);
 

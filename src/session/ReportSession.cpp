@@ -192,6 +192,11 @@ void ReportSession::Grown(const QString& path, const std::string& appended, cons
         if (!path_.isEmpty()) Start(path_, LoadKind::AutoReload);
         return;
     }
+    if (appended.empty()) { // told of a change the last follow had read already
+        read_ = read;
+        watch_->Watch(path_, read);
+        return;
+    }
     const size_t shownBefore = table_.RecordCount();
     // A last line without its break yet changes: the views read the rows again.
     const bool lastRowChanges = table_.EndsInsideLine();

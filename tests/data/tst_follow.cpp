@@ -157,7 +157,7 @@ class TestFollow : public QObject {
         QTest::addColumn<bool>("grown");
         QTest::newRow("grown") << std::string("PT,1\r\n") << std::string("PT,1\r\nPT,2\r\n") << true;
         QTest::newRow("same length rewritten") << std::string("PT,1\r\n") << std::string("PT,2\r\n") << false;
-        QTest::newRow("same") << std::string("PT,1\r\n") << std::string("PT,1\r\n") << false;
+        QTest::newRow("touched, same length") << std::string("PT,1\r\n") << std::string("PT,1\r\n") << false;
         QTest::newRow("shrunk") << std::string("PT,1\r\nPT,2\r\n") << std::string("PT,1\r\n") << false;
         QTest::newRow("rewritten before the old end, longer")
             << std::string("PT,1\r\n") << std::string("PT,9\r\nPT,2\r\n") << false;
@@ -174,6 +174,8 @@ class TestFollow : public QObject {
         FileIdentity known;
         table.LoadFromFile(path, ',', nullptr, {}, &known);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << after;
+        // A later time of change, as a clock that ticks coarsely would still give.
+        known.modifiedNs -= 1000000000;
         FileIdentity read;
         const auto appended = ReadAppended(path, known, table.FileTail(), &read);
         QCOMPARE(appended.has_value(), grown);
@@ -181,6 +183,18 @@ class TestFollow : public QObject {
         QCOMPARE(*appended, after.substr(before.size()));
         QCOMPARE(read.size, uint64_t(after.size()));
         QCOMPARE(read.inode, known.inode);
+    }
+
+    // Told of a change already read, the reader finds nothing appended, and no reason to read whole.
+    void readAppendedOfUnchangedFile() {
+        const std::string path = dir_.filePath(QStringLiteral("unchanged.csv")).toStdString();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "PT,1\r\n";
+        MeasurementTable table;
+        FileIdentity known;
+        table.LoadFromFile(path, ',', nullptr, {}, &known);
+        const auto appended = ReadAppended(path, known, table.FileTail());
+        QVERIFY(appended.has_value());
+        QVERIFY(appended->empty());
     }
 
     // A file replaced by a rename is another file, even when it only looks grown.
