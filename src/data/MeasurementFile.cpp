@@ -198,7 +198,7 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsign
 }
 
 std::optional<std::string> ReadAppended(const std::string& path, const FileIdentity& known, std::string_view tail,
-                                        FileIdentity* read) {
+                                        FileIdentity* read, uint64_t maxBytes) {
     const int fd = OpenForReading(path);
     if (fd < 0) throw FileOpenError(path, errno);
     FileDescriptor guard{fd};
@@ -211,6 +211,7 @@ std::optional<std::string> ReadAppended(const std::string& path, const FileIdent
         return std::nullopt;
     // The same length is no growth: unchanged when its time and last bytes are, else rewritten.
     if (size == known.size && ModifiedNs(st) != known.modifiedNs) return std::nullopt;
+    if (size - known.size > maxBytes) return std::nullopt;
     // One read from the kept bytes before the old end to the end the file had just now; a file that
     // grows on meanwhile is read further next time.
     const uint64_t from = known.size - tail.size();

@@ -24,6 +24,7 @@ class ByteBuffer {
     std::string_view view() const { return {data(), size()}; }
     void resize(size_t size); // grows or shrinks, keeping the first bytes
     void reserve(size_t capacity) { data_.reserve(capacity); }
+    size_t capacity() const { return data_.capacity(); }
 
   private:
     LargeArray<char> data_;
@@ -51,10 +52,11 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress = nullp
 // What was appended to a file that only grew: the bytes from known.size on, when the file is still
 // the one of `known` (same device and inode), is not shorter (if as long, has the same time of
 // change) and still holds `tail` just before known.size; else nothing (shrunk, rewritten, replaced:
-// the file must be read whole). An unchanged file gives no bytes. With `read`, tells what was read:
-// the file as a whole, up to its new end. Throws LoadError as ReadWholeFile.
+// the file must be read whole), nor more than maxBytes appended. An unchanged file gives no bytes.
+// With `read`, tells what was read: the file as a whole, up to its new end. Throws LoadError as
+// ReadWholeFile.
 std::optional<std::string> ReadAppended(const std::string& path, const FileIdentity& known, std::string_view tail,
-                                        FileIdentity* read = nullptr);
+                                        FileIdentity* read = nullptr, uint64_t maxBytes = UINT64_MAX);
 
 TextEncoding DetectEncoding(std::string_view bytes);
 

@@ -505,7 +505,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
 
         // The text first, since the new rows are split in place; what it replaced is kept to restore.
         const std::string replaced(rows.text.view().substr(textFrom));
-        if (newText > oldText) rows.text.reserve(std::max(newText, oldText + oldText / 2));
+        if (newText > rows.text.capacity()) rows.text.reserve(std::max(newText, oldText + oldText / 2));
         rows.text.resize(std::max(newText, oldText));
         if (!text.empty()) std::memcpy(rows.text.data() + textFrom, text.data(), text.size());
         rows.text.resize(newText);
@@ -539,7 +539,8 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
                 GrowTo(rows.typeCode, rowTotal);
                 GrowTo(rows.groupCellStart, (rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup);
                 GrowTo(rows.cells, firstCell + chunk.rows.cells.size());
-                shown_.reserve(shown_.size() + chunk.rows.size());
+                if (shown_.size() + chunk.rows.size() > shown_.capacity())
+                    shown_.reserve(std::max(shown_.size() + chunk.rows.size(), shown_.capacity() + shown_.capacity() / 2));
             }
         } catch (...) {
             restoreText();

@@ -53,7 +53,9 @@ void BackgroundLoad::StartReadAppended(const QString& path, const kiv::FileIdent
     result->readsAppended = true;
     const std::string file = QFile::encodeName(path).toStdString();
     Launch(result, [file, known, tail](Result& result) {
-        result.appended = kiv::ReadAppended(file, known, tail, &result.read);
+        // A big growth is read whole, on the load's threads, rather than split on the UI thread.
+        constexpr uint64_t MaxFollowedBytes = uint64_t(16) << 20;
+        result.appended = kiv::ReadAppended(file, known, tail, &result.read, MaxFollowedBytes);
     });
 }
 

@@ -183,6 +183,8 @@ class TestFollow : public QObject {
         QCOMPARE(*appended, after.substr(before.size()));
         QCOMPARE(read.size, uint64_t(after.size()));
         QCOMPARE(read.inode, known.inode);
+        // More than the caller takes at once is read whole.
+        QVERIFY(!ReadAppended(path, known, table.FileTail(), nullptr, appended->size() - 1).has_value());
     }
 
     // Told of a change already read, the reader finds nothing appended, and no reason to read whole.
