@@ -515,6 +515,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
         };
         std::vector<Chunk> chunks(1);
         Chunk& chunk = chunks[0];
+        std::vector<size_t> chunkFirstRow;
         size_t firstCell = 0, rowTotal = 0;
         uint64_t rowLimit = 0;
         try {
@@ -530,6 +531,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
             });
             builder.Finish();
             rowTotal = firstRow + chunk.rows.size();
+            chunkFirstRow.push_back(firstRow);
             // ROWNO is a signed 32-bit integer.
             rowLimit = std::min<uint64_t>(maxRows, uint64_t(std::numeric_limits<int32_t>::max()));
             if (rowTotal <= rowLimit) {
@@ -568,7 +570,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
         rows.cells.resize_for_overwrite(firstCell + chunk.rows.cells.size());
         for (size_t part = 0; part < AppendParts; ++part)
             Append(rows, chunk, part, firstRow, firstCell, groupStart, nullptr);
-        OpenTextBlocks(rows, chunks, {firstRow}, nullptr, firstRow, blockBefore);
+        OpenTextBlocks(rows, chunks, chunkFirstRow, nullptr, firstRow, blockBefore);
         AddShown(rows, filter_, firstRow, shown_);
         if (recNo_ != npos && recNo_ >= RecordCount()) recNo_ = RecordCount() ? RecordCount() - 1 : npos;
         rows.rawTail.swap(rawTail);
