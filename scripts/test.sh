@@ -21,9 +21,12 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 # The load's threads under ThreadSanitizer: the core and session tests only (the widget tests
 # would mostly exercise Qt, which is not built with it). tests/tsan.supp holds Qt's test watchdog.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=thread -DKIV_WERROR=ON
-mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L 'core|session' | sed -n 's/^ *Test *#[0-9]*: //p')
+mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L 'core|session' -E '^tst_differential$' |
+                           sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'core|session'
+# tst_differential compares thousands of generated files: too slow under the sanitizer, and its
+# loads run the same threads as the other load tests here.
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'core|session' -E '^tst_differential$'
 
 # The package last: a failing test above is worth more than a package check.
 bash scripts/package.sh
