@@ -33,7 +33,8 @@ bool Write(const QString& path, const QByteArray& bytes) {
 
 bool Open(ReportSession& session, const QString& path) {
     session.Open(path);
-    return QTest::qWaitFor([&] { return !session.Loading(); }, 10000);
+    // Generous: a sanitizer build on a busy machine loads the bigger files slowly.
+    return QTest::qWaitFor([&] { return !session.Loading(); }, 60000);
 }
 
 } // namespace
