@@ -172,9 +172,10 @@ class TKivMainForm : public QMainWindow {
     void LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind);
     // Keeps the user's place (cursor row, top row by ROWNO, left column) across a reload.
     void KeepPlaceAcrossReset(bool before);
+    void RowsAppended(size_t firstShown, size_t count);
     GridPlace FPlace;            // where the user was when the rows began to change
     bool FOnLastRow = false;     // the cursor follows the end as the report grows (tail -f)
-    size_t FTotalRows = 0;       // rows before the change, for the "+N rows" note
+    size_t FTotalRows = 0;       // rows before the change (a reset, growth), for the "+N rows" note
     QString FSayIfMissing; // the file whose absence the user is told of
     bool ToldOf(const kiv::LoadError& error, const QString& path) const;
 

@@ -47,7 +47,10 @@ void TKivMainForm::CreateLoading() {
         } else {
             Notes->Show(QStringLiteral("Reloaded %1").arg(Now()));
         }
+        FTotalRows = session_->Table().TotalRowCount();
     });
+    HandlerEdge::Connect(session, &ReportSession::rowsAppended, this,
+                         [this](size_t firstShown, size_t count) { RowsAppended(firstShown, count); });
     HandlerEdge::Connect(session, &ReportSession::loadFailed, this,
                          [this](const QString& path, std::exception_ptr error, LoadKind kind) {
                              LoadIndicator->Follow(nullptr);
@@ -101,6 +104,25 @@ void TKivMainForm::KeepPlaceAcrossReset(bool before) {
         ShowCurrentRow(0);
     else
         FPlace.Restore(*DBGrid, table);
+}
+
+// A followed report grew: the grid gains the rows without a reset; a cursor on the last row
+// follows the end (as tail -f does), any other place stays.
+void TKivMainForm::RowsAppended(size_t firstShown, size_t count) {
+    const int current = DBGrid->currentIndex().row();
+    const bool onLastRow = firstShown > 0 && current >= 0 && size_t(current) == firstShown - 1;
+    CdsModel->RowsAppended(firstShown, count);
+    if (onLastRow) {
+        const int leftCol = DBGrid->LeftCol();
+        ShowCurrentRow(Cds.RecordCount() - 1);
+        DBGrid->scrollToBottom();
+        DBGrid->SetLeftCol(leftCol);
+    }
+    const size_t total = Cds.TotalRowCount();
+    LoadIndicator->ShowNote(QStringLiteral("+%1 rows %2")
+                                .arg(QLocale(QLocale::English).toString(qulonglong(total - std::min(FTotalRows, total))))
+                                .arg(Now()));
+    FTotalRows = total;
 }
 
 void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind) {

@@ -52,6 +52,13 @@ void MeasurementTableModel::Reset() {
     endResetModel();
 }
 
+void MeasurementTableModel::RowsAppended(size_t first, size_t count) {
+    if (ControlsDisabled() || count == 0) return; // the last EnableControls resets
+    // The table has the rows already: the views learn of them only between these two calls.
+    beginInsertRows({}, int(first), int(first + count - 1));
+    endInsertRows();
+}
+
 int MeasurementTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.RecordCount());
 }

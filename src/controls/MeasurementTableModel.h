@@ -32,6 +32,9 @@ class MeasurementTableModel : public DataSet {
     bool ControlsDisabled() const { return disableCount_ > 0; }
     // Shows the table anew after a change made without DisableControls.
     void Reset();
+    // Shows `count` rows the table gained at shown positions from `first` on (a followed report
+    // grew), without a reset: the views keep their place and selection.
+    void RowsAppended(size_t first, size_t count);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -15,7 +15,9 @@
 // move with mremap: its builds take their blocks from malloc, which it follows.
 #if defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define KIV_MAPPED_BLOCKS 1
+#include <cassert>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace kiv {
@@ -30,11 +32,27 @@ bool IsMapped(size_t bytes) {
     return bytes >= HugePage;
 }
 
+// The system's page: 4 KiB on most machines, 16 or 64 KiB on some.
+size_t PageSize() {
+    static const size_t page = [] {
+        const long size = ::sysconf(_SC_PAGESIZE);
+        return size > 0 ? size_t(size) : size_t(4096);
+    }();
+    return page;
+}
+
 // Mappings end on a small page: the kernel backs only whole huge pages inside a mapping with huge
 // pages, so the last part of a block costs no more than it holds.
 size_t MappedSize(size_t bytes) {
-    constexpr size_t Page = 4096;
-    return (bytes + Page - 1) & ~(Page - 1);
+    const size_t page = PageSize();
+    return (bytes + page - 1) & ~(page - 1);
+}
+
+// Unmapping a range this code mapped fails only on wrong arguments: a fault here, never the
+// system's refusal.
+void Unmap(void* from, size_t bytes) noexcept {
+    [[maybe_unused]] const int result = ::munmap(from, bytes);
+    assert(result == 0);
 }
 
 // A fresh mapping on a huge page boundary: one page more is mapped, then the ends are cut off.
@@ -44,11 +62,11 @@ void* MapAligned(size_t mapped) {
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t aligned = (start + HugePage - 1) & ~uintptr_t(HugePage - 1);
-    if (aligned > start) ::munmap(raw, aligned - start);
-    if (const size_t tail = start + HugePage - aligned)
-        ::munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+    if (aligned > start) Unmap(raw, aligned - start);
+    if (const size_t tail = start + HugePage - aligned) Unmap(reinterpret_cast<void*>(aligned + mapped), tail);
     void* block = reinterpret_cast<void*>(aligned);
-    ::madvise(block, mapped, MADV_HUGEPAGE); // only advice: a kernel without it gives small pages
+    // Only advice: a kernel without huge pages refuses it and gives small pages, which is as good.
+    (void)::madvise(block, mapped, MADV_HUGEPAGE);
     return block;
 }
 
@@ -63,7 +81,7 @@ void* AllocateLarge(size_t bytes) {
 
 void FreeLarge(void* block, size_t bytes) noexcept {
     if (IsMapped(bytes))
-        ::munmap(block, MappedSize(bytes));
+        Unmap(block, MappedSize(bytes));
     else
         std::free(block);
 }
@@ -77,7 +95,7 @@ void* ResizeLarge(void* block, size_t oldBytes, size_t newBytes) {
     if (IsMapped(oldBytes) && IsMapped(newBytes)) {
         const size_t oldMapped = MappedSize(oldBytes), newMapped = MappedSize(newBytes);
         if (newMapped <= oldMapped) {
-            if (newMapped < oldMapped) ::munmap(static_cast<char*>(block) + newMapped, oldMapped - newMapped);
+            if (newMapped < oldMapped) Unmap(static_cast<char*>(block) + newMapped, oldMapped - newMapped);
             return block;
         }
         if (::mremap(block, oldMapped, newMapped, 0) != MAP_FAILED) return block; // grown in place
@@ -86,7 +104,7 @@ void* ResizeLarge(void* block, size_t oldBytes, size_t newBytes) {
         if (::mremap(block, oldMapped, oldMapped, MREMAP_MAYMOVE | MREMAP_FIXED, moved) != MAP_FAILED)
             return moved;
         std::memcpy(moved, block, oldMapped);
-        ::munmap(block, oldMapped);
+        Unmap(block, oldMapped);
         return moved;
     }
     void* resized = AllocateLarge(newBytes);
@@ -96,10 +114,12 @@ void* ResizeLarge(void* block, size_t oldBytes, size_t newBytes) {
 }
 
 void ReleaseLarge(void* from, size_t bytes) noexcept {
-    constexpr uintptr_t Page = 4096;
-    const auto start = (reinterpret_cast<uintptr_t>(from) + Page - 1) & ~(Page - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(from) + bytes) & ~(Page - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    const uintptr_t page = PageSize();
+    const auto start = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(from) + bytes) & ~(page - 1);
+    // Only a hint that the pages are done with: if the kernel keeps them, they cost memory a while
+    // longer and are freed with their block.
+    if (end > start) (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 #else

@@ -197,6 +197,46 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsign
     return buffer;
 }
 
+std::optional<std::string> ReadAppended(const std::string& path, const FileIdentity& known, std::string_view tail,
+                                        FileIdentity* read, uint64_t maxBytes) {
+    const int fd = OpenForReading(path);
+    if (fd < 0) throw FileOpenError(path, errno);
+    FileDescriptor guard{fd};
+    FileStatus st{};
+    if (StatusOf(fd, st) != 0) throw FileOpenError(path, errno);
+    if ((st.st_mode & S_IFMT) != S_IFREG) throw NotRegularFileError(path, unsigned(st.st_mode));
+    const uint64_t size = st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    if (uint64_t(st.st_dev) != known.device || uint64_t(st.st_ino) != known.inode || size < known.size ||
+        tail.size() > known.size)
+        return std::nullopt;
+    // The same length is no growth: unchanged when its time and last bytes are, else rewritten.
+    if (size == known.size && ModifiedNs(st) != known.modifiedNs) return std::nullopt;
+    if (size - known.size > maxBytes) return std::nullopt;
+    // One read from the kept bytes before the old end to the end the file had just now; a file that
+    // grows on meanwhile is read further next time.
+    const uint64_t from = known.size - tail.size();
+    std::string bytes(size_t(size - from), '\0');
+#ifdef _WIN32
+    if (::_lseeki64(fd, static_cast<__int64>(from), SEEK_SET) < 0) throw FileOpenError(path, errno);
+#else
+    if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) throw FileOpenError(path, errno);
+#endif
+    for (size_t filled = 0; filled < bytes.size();) {
+        const size_t piece = std::min(bytes.size() - filled, CancelCheckBytes);
+        const auto n = ::read(fd, bytes.data() + filled, static_cast<unsigned>(piece));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileOpenError(path, errno);
+        }
+        if (n == 0) return std::nullopt; // shrunk while read
+        filled += static_cast<size_t>(n);
+    }
+    if (std::string_view(bytes).substr(0, tail.size()) != tail) return std::nullopt;
+    if (read) *read = {uint64_t(st.st_dev), uint64_t(st.st_ino), size, ModifiedNs(st)};
+    bytes.erase(0, tail.size());
+    return bytes;
+}
+
 TextEncoding DetectEncoding(std::string_view b) {
     if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") return TextEncoding::Utf8;
     if (b.size() >= 2 && b.substr(0, 2) == "\xFF\xFE") return TextEncoding::Utf16LE;
@@ -217,10 +257,11 @@ bool HasZeroByte(uint64_t word) {
     return ((word - LowBits) & ~word & HighBits) != 0;
 }
 
-size_t Utf8InPlace(char* data, size_t size, const LoadProgress* progress) {
+// Decodes from pos (after the mark, or where an earlier decode stopped) to the end; nul tells
+// whether a NUL ended the text there.
+size_t Utf8InPlace(char* data, size_t size, size_t pos, bool& nul, const LoadProgress* progress) {
     const std::string_view source(data, size);
     size_t out = 0;
-    size_t pos = 3; // the mark takes three bytes
     for (size_t checkAt = 0; pos < size;) {
         if (pos >= checkAt) {
             ThrowIfCancelled(progress);
@@ -242,13 +283,17 @@ size_t Utf8InPlace(char* data, size_t size, const LoadProgress* progress) {
         }
         if (pos >= size) break;
         const char c = UnicodeToWindows1252(DecodeUtf8(source, pos));
-        if (c == '\0') break;
+        if (c == '\0') {
+            nul = true;
+            break;
+        }
         data[out++] = c;
     }
     return out;
 }
 
-size_t Utf16InPlace(char* data, size_t size, bool littleEndian, const LoadProgress* progress) {
+size_t Utf16InPlace(char* data, size_t size, size_t pos, bool littleEndian, bool& nul,
+                    const LoadProgress* progress) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     const auto unitAt = [&](size_t i) -> char32_t {
         return littleEndian ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1];
@@ -256,9 +301,8 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian, const LoadProgre
     // Four ASCII units at once: every bit but the low seven of each unit clear, and none zero.
     const uint64_t nonAscii = littleEndian ? 0xFF80FF80FF80FF80u : 0x80FF80FF80FF80FFu;
     const int lowByte = littleEndian ? 0 : 1;
-    const size_t end = size - (size % 2); // an odd last byte is ignored
+    const size_t end = pos + ((size - pos) & ~size_t(1)); // an odd last byte is ignored
     size_t out = 0;
-    size_t pos = 2;
     for (size_t checkAt = 0; pos < end;) {
         if (pos >= checkAt) {
             ThrowIfCancelled(progress);
@@ -298,7 +342,10 @@ size_t Utf16InPlace(char* data, size_t size, bool littleEndian, const LoadProgre
             }
         }
         const char c = UnicodeToWindows1252(unit);
-        if (c == '\0') break;
+        if (c == '\0') {
+            nul = true;
+            break;
+        }
         data[out++] = c;
         pos += 2;
     }
@@ -316,24 +363,117 @@ size_t TextBeforeNul(const char* data, size_t size, const LoadProgress* progress
 
 } // namespace
 
-void DecodeToWindows1252(ByteBuffer& buffer, const LoadProgress* progress) {
-    char* data = buffer.data();
-    const size_t size = buffer.size();
-    size_t length = size;
-    switch (DetectEncoding(buffer.view())) {
-    case TextEncoding::Ansi:
-        length = TextBeforeNul(data, size, progress);
-        break;
+namespace {
+
+size_t MarkSize(TextEncoding encoding) {
+    switch (encoding) {
     case TextEncoding::Utf8:
-        length = Utf8InPlace(data, size, progress);
-        break;
+        return 3;
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
-        if (size == 3) throw NoUnicodeMappingError();
-        length = Utf16InPlace(data, size, DetectEncoding(buffer.view()) == TextEncoding::Utf16LE, progress);
+        return 2;
+    case TextEncoding::Ansi:
         break;
     }
+    return 0;
+}
+
+// Where a character that the bytes after [begin, size) could still complete begins (size when
+// none), and how many characters of text it decoded to meanwhile. Decoding from there on gives what
+// one decode of the longer file gives, since such a character starts on a character boundary.
+std::pair<size_t, size_t> IncompleteTail(TextEncoding encoding, const char* data, size_t begin, size_t size) {
+    const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
+    switch (encoding) {
+    case TextEncoding::Ansi:
+        break;
+    case TextEncoding::Utf8:
+        // A lead byte whose continuation bytes so far are all valid, but too few: DecodeUtf8 gave
+        // one replacement for them.
+        for (size_t p = std::max(begin, size >= 3 ? size - 3 : 0); p < size; ++p) {
+            const unsigned char lead = byteAt(p);
+            size_t trail = 0;
+            unsigned char lo = 0x80, hi = 0xBF;
+            if (lead >= 0xC2 && lead <= 0xDF) {
+                trail = 1;
+            } else if (lead >= 0xE0 && lead <= 0xEF) {
+                trail = 2;
+                if (lead == 0xE0) lo = 0xA0;
+                if (lead == 0xED) hi = 0x9F;
+            } else if (lead >= 0xF0 && lead <= 0xF4) {
+                trail = 3;
+                if (lead == 0xF0) lo = 0x90;
+                if (lead == 0xF4) hi = 0x8F;
+            } else {
+                continue;
+            }
+            if (p + 1 + trail <= size) continue;
+            bool valid = true;
+            for (size_t i = p + 1; i < size && valid; ++i, lo = 0x80, hi = 0xBF)
+                valid = byteAt(i) >= lo && byteAt(i) <= hi;
+            if (valid) return {p, 1};
+        }
+        break;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        // An odd byte is half a unit; a high surrogate last may yet get its low half.
+        const size_t end = begin + ((size - begin) & ~size_t(1));
+        if (end - begin >= 2) {
+            const unsigned unit = encoding == TextEncoding::Utf16LE ? byteAt(end - 2) | byteAt(end - 1) << 8
+                                                                    : byteAt(end - 2) << 8 | byteAt(end - 1);
+            if (unit >= 0xD800 && unit <= 0xDBFF) return {end - 2, 1};
+        }
+        return {end, 0};
+    }
+    }
+    return {size, 0};
+}
+
+// Decodes [pos, size) of the buffer in place; returns the text's length.
+size_t DecodeInPlace(TextEncoding encoding, char* data, size_t size, size_t pos, bool& nul,
+                     const LoadProgress* progress) {
+    switch (encoding) {
+    case TextEncoding::Ansi: {
+        const size_t length = TextBeforeNul(data + pos, size - pos, progress);
+        nul = length < size - pos;
+        if (pos) std::memmove(data, data + pos, length);
+        return length;
+    }
+    case TextEncoding::Utf8:
+        return Utf8InPlace(data, size, pos, nul, progress);
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return Utf16InPlace(data, size, pos, encoding == TextEncoding::Utf16LE, nul, progress);
+    }
+    return 0;
+}
+
+} // namespace
+
+void DecodeToWindows1252(ByteBuffer& buffer, const LoadProgress* progress, DecodeEnd* end) {
+    const TextEncoding encoding = DetectEncoding(buffer.view());
+    const size_t size = buffer.size();
+    if (size == 3 && (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE))
+        throw NoUnicodeMappingError();
+    const size_t mark = MarkSize(encoding);
+    const auto [tail, tailChars] = IncompleteTail(encoding, buffer.data(), mark, size);
+    bool nul = false;
+    const size_t length = DecodeInPlace(encoding, buffer.data(), size, mark, nul, progress);
     buffer.resize(length);
+    if (end) *end = {encoding, nul ? size : tail, nul ? length : length - tailChars, nul, size};
+}
+
+std::string DecodeFollowing(std::string_view raw, DecodeEnd& end) {
+    std::string text(raw);
+    if (end.ended) return {};
+    const auto [tail, tailChars] = IncompleteTail(end.encoding, text.data(), 0, text.size());
+    bool nul = false;
+    const size_t length = DecodeInPlace(end.encoding, text.data(), text.size(), 0, nul, nullptr);
+    text.resize(length);
+    end.ended = nul;
+    end.textStable += nul ? length : length - tailChars;
+    end.rawSize = end.rawStable + raw.size();
+    end.rawStable = nul ? end.rawSize : end.rawStable + tail;
+    return text;
 }
 
 } // namespace kiv

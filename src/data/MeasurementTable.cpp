@@ -80,6 +80,15 @@ constexpr std::array<int8_t, OtherTextType + 1> RecordTypeOfCode = [] {
 }();
 constexpr size_t TxtCountValue = 10;
 
+// The code of a line's TYPE as classified before any text block is opened.
+uint8_t TypeCodeOf(std::string_view first) {
+    const int32_t recordType = RecordTypeOf(first);
+    if (recordType >= 0)
+        return static_cast<uint8_t>(first.size() == ElementNames[size_t(recordType)].size() ? recordType
+                                                                                          : recordType + 29);
+    return first.empty() ? EmptyType : OtherType;
+}
+
 void PutVarint(LargeArray<uint8_t>& out, uint64_t v) {
     while (v >= 0x80) {
         out.push_back(static_cast<uint8_t>(v | 0x80));
@@ -244,11 +253,7 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
         throw OutOfMemoryError(); // ROWNO is a signed 32-bit integer
 
     const std::string_view first = count_ ? values_[0] : std::string_view();
-    const int32_t recordType = RecordTypeOf(first);
-    uint8_t typeCode = first.empty() ? EmptyType : OtherType;
-    if (recordType >= 0)
-        typeCode = static_cast<uint8_t>(
-            first.size() == ElementNames[size_t(recordType)].size() ? recordType : recordType + 29);
+    const uint8_t typeCode = TypeCodeOf(first);
     // The count is read from the line as written: TXT-C announces nothing, and a TXT line inside a
     // block replaces what remained.
     if (first == "TXT")
@@ -446,9 +451,9 @@ void MeasurementTable::Append(Rows& rows, Chunk& chunk, size_t part, size_t firs
 // they hold, and a line of the block whose first value is empty gets the continuation TYPE. A TXT
 // line inside a block ends it and opens its own.
 void MeasurementTable::OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chunks,
-                                      const std::vector<size_t>& firstRow, const LoadProgress* progress) {
-    size_t next = 0;        // the first row not yet looked at
-    int64_t blockLast = -1; // the open block's last row
+                                      const std::vector<size_t>& firstRow, const LoadProgress* progress,
+                                      size_t next, int64_t blockLast) {
+    // next: the first row not yet looked at; blockLast: the open block's last row.
     size_t checked = 0;
     const auto openUpTo = [&](int64_t last) {
         for (; int64_t(next) <= last; ++next) {
@@ -460,15 +465,171 @@ void MeasurementTable::OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chun
             rows.CountFilled(next, rows.typeCode[next], +1);
         }
     };
+    // A last line still being written may change its count: following the file splits it again
+    // from the block open before it.
+    const int64_t lastRow = int64_t(rows.size()) - 1;
+    bool lastRowIsText = int64_t(next) > lastRow; // looked at before: its state stays
     for (size_t c = 0; c < chunks.size(); ++c) {
         for (const auto& [localRow, count] : chunks[c].textRecords) {
             const size_t row = firstRow[c] + localRow;
+            if (int64_t(row) == lastRow) {
+                rows.blockLastBeforeLastRow = blockLast;
+                lastRowIsText = true;
+            }
             openUpTo(std::min(blockLast, int64_t(row)));
             next = row + 1;
             blockLast = int64_t(row) + std::max(count, 0);
         }
     }
-    openUpTo(std::min(blockLast, int64_t(rows.size()) - 1));
+    openUpTo(std::min(blockLast, lastRow));
+    if (!lastRowIsText) rows.blockLastBeforeLastRow = blockLast;
+    rows.blockLast = blockLast;
+}
+
+bool MeasurementTable::EndsInsideLine() const {
+    const size_t size = rows_.text.size();
+    return size && rows_.text.data()[size - 1] != '\n' && rows_.text.data()[size - 1] != '\r';
+}
+
+namespace {
+
+// Grows an array by half again when it must grow, so that following a file keeps few reallocations.
+template <typename T> void GrowTo(LargeArray<T>& array, size_t size) {
+    if (size > array.capacity()) array.reserve(std::max(size, array.capacity() + array.capacity() / 2));
+}
+
+} // namespace
+
+bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator, uint64_t maxRows) {
+    Rows& rows = rows_;
+    // Fewer bytes may be a byte-order mark in the making, and the encoding would change.
+    if (rows.decodeEnd.rawSize < 4) return false;
+    if (appended.empty()) return true;
+    try {
+        std::string rawTail = rows.rawTail;
+        rawTail.append(appended);
+        if (rawTail.size() > FollowCheckBytes) rawTail.erase(0, rawTail.size() - FollowCheckBytes);
+        DecodeEnd end = rows.decodeEnd;
+        if (end.ended) { // a NUL ended the text: nothing after it is read
+            end.rawSize += appended.size();
+            end.rawStable = end.rawSize;
+            rows.rawTail.swap(rawTail);
+            rows.decodeEnd = end;
+            return true;
+        }
+        // The bytes of a character cut at the old end are decoded again with what completes it.
+        std::string raw(
+            std::string_view(rows.rawTail).substr(rows.rawTail.size() - size_t(end.rawSize - end.rawStable)));
+        raw.append(appended);
+        const std::string text = DecodeFollowing(raw, end);
+
+        const size_t oldRows = rows.size();
+        const bool splitAgain = EndsInsideLine();
+        const size_t firstRow = splitAgain ? oldRows - 1 : oldRows;
+        const size_t oldText = rows.text.size();
+        const size_t lineFrom = splitAgain ? size_t(rows.lineStart[firstRow]) : oldText;
+        const size_t textFrom = size_t(rows.decodeEnd.textStable);
+        const size_t newText = textFrom + text.size();
+        // The last row goes and comes again: its TYPE as first classified, read before the text
+        // under it changes.
+        uint8_t droppedCode = OtherType;
+        if (splitAgain) {
+            droppedCode = rows.typeCode[firstRow];
+            if (droppedCode >= OtherType) droppedCode = TypeCodeOf(rows.Text(firstRow, TypeField));
+        }
+
+        // The text first, since the new rows are split in place; what it replaced is kept to restore.
+        const std::string replaced(rows.text.view().substr(textFrom));
+        if (newText > rows.text.capacity()) rows.text.reserve(std::max(newText, oldText + oldText / 2));
+        rows.text.resize(std::max(newText, oldText));
+        if (!text.empty()) std::memcpy(rows.text.data() + textFrom, text.data(), text.size());
+        rows.text.resize(newText);
+        const auto restoreText = [&] {
+            rows.text.resize(textFrom + replaced.size());
+            if (!replaced.empty()) std::memcpy(rows.text.data() + textFrom, replaced.data(), replaced.size());
+        };
+        std::vector<Chunk> chunks(1);
+        Chunk& chunk = chunks[0];
+        std::vector<size_t> chunkFirstRow;
+        size_t firstCell = 0, rowTotal = 0;
+        uint64_t rowLimit = 0;
+        try {
+            chunk.begin = lineFrom;
+            chunk.end = newText;
+            RowBuilder builder(chunk, rows.text.data());
+            ForEachBoundary(rows.text.data() + lineFrom, newText - lineFrom, separator, [&](size_t at) {
+                at += lineFrom;
+                if (rows.text.data()[at] == separator)
+                    builder.Separator(at);
+                else
+                    builder.Break(at);
+            });
+            builder.Finish();
+            rowTotal = firstRow + chunk.rows.size();
+            chunkFirstRow.push_back(firstRow);
+            // ROWNO is a signed 32-bit integer.
+            rowLimit = std::min<uint64_t>(maxRows, uint64_t(std::numeric_limits<int32_t>::max()));
+            if (rowTotal <= rowLimit) {
+                firstCell = splitAgain ? size_t(rows.CellStart(firstRow)) : rows.cells.size();
+                GrowTo(rows.lineStart, rowTotal);
+                GrowTo(rows.cellOffset, rowTotal);
+                GrowTo(rows.typeCode, rowTotal);
+                GrowTo(rows.groupCellStart, (rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup);
+                GrowTo(rows.cells, firstCell + chunk.rows.cells.size());
+                if (shown_.size() + chunk.rows.size() > shown_.capacity())
+                    shown_.reserve(std::max(shown_.size() + chunk.rows.size(), shown_.capacity() + shown_.capacity() / 2));
+            }
+        } catch (...) {
+            restoreText();
+            throw;
+        }
+        if (rowTotal > rowLimit) {
+            restoreText();
+            return false;
+        }
+
+        // Nothing below can fail: every array has room.
+        const int64_t blockBefore = splitAgain ? rows.blockLastBeforeLastRow : rows.blockLast;
+        if (splitAgain) {
+            if (droppedCode < rows.keywordFormCounts.size()) --rows.keywordFormCounts[droppedCode];
+            // Its columns leave the counts under the code it has now, before its cells change.
+            if (firstRow >= HeaderRowLimit - 1) rows.CountFilled(firstRow, rows.typeCode[firstRow], -1);
+            const bool wasShown = filter_.empty() || (!shown_.empty() && shown_.back() == firstRow);
+            if (wasShown) CountShownFilled(firstRow, -1);
+            if (!shown_.empty() && shown_.back() == firstRow) shown_.pop_back();
+        }
+        const size_t groupStartRow = firstRow / Rows::RowsPerGroup;
+        const uint64_t groupStart = firstRow % Rows::RowsPerGroup ? rows.groupCellStart[groupStartRow] : 0;
+        for (size_t code = 0; code < rows.keywordFormCounts.size(); ++code)
+            rows.keywordFormCounts[code] += chunk.rows.keywordFormCounts[code];
+        for (size_t code = 0; code < rows.filledByCode.size(); ++code)
+            for (size_t f = 0; f < rows.filledByCode[code].size(); ++f)
+                rows.filledByCode[code][f] += chunk.rows.filledByCode[code][f];
+        rows.lineStart.resize_for_overwrite(rowTotal);
+        rows.cellOffset.resize_for_overwrite(rowTotal);
+        rows.typeCode.resize_for_overwrite(rowTotal);
+        rows.groupCellStart.resize_for_overwrite((rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup);
+        rows.cells.resize_for_overwrite(firstCell + chunk.rows.cells.size());
+        for (size_t part = 0; part < AppendParts; ++part)
+            Append(rows, chunk, part, firstRow, firstCell, groupStart, nullptr);
+        OpenTextBlocks(rows, chunks, chunkFirstRow, nullptr, firstRow, blockBefore);
+        for (size_t row = firstRow; row < std::min<size_t>(HeaderRowLimit - 1, rowTotal); ++row)
+            rows.CountFilled(row, rows.typeCode[row], -1);
+        const size_t shownBefore = shown_.size();
+        AddShown(rows, filter_, firstRow, shown_);
+        if (filter_.empty())
+            for (size_t row = firstRow; row < rowTotal; ++row)
+                CountShownFilled(row, +1);
+        else
+            for (size_t i = shownBefore; i < shown_.size(); ++i)
+                CountShownFilled(shown_[i], +1);
+        if (recNo_ != npos && recNo_ >= RecordCount()) recNo_ = RecordCount() ? RecordCount() - 1 : npos;
+        rows.rawTail.swap(rawTail);
+        rows.decodeEnd = end;
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryError();
+    }
 }
 
 void MeasurementTable::LoadFromFile(const std::string& path, char separator, LoadProgress* progress,
@@ -486,9 +647,14 @@ void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgr
             progress->bytesDone = LoadProgress::ReadShare(bytes.size());
         }
         ThrowIfCancelled(progress);
-        DecodeToWindows1252(bytes, progress);
+        const size_t tailBytes = std::min(bytes.size(), FollowCheckBytes);
+        std::string rawTail(bytes.view().substr(bytes.size() - tailBytes));
+        DecodeEnd decodeEnd;
+        DecodeToWindows1252(bytes, progress, &decodeEnd);
         ThrowIfCancelled(progress);
         Rows rows = Build(std::move(bytes), separator, progress, options);
+        rows.rawTail.swap(rawTail);
+        rows.decodeEnd = decodeEnd;
         FilledCounts filled{};
         std::vector<uint32_t> shown = ViewOf(rows, filter_, progress, filled);
         ThrowIfCancelled(progress);
@@ -552,25 +718,40 @@ std::vector<uint32_t> MeasurementTable::ViewOf(const Rows& rows, const std::stri
             addCode(code);
         return shown;
     }
+    for (size_t code = 0; code < KeywordTypes.size(); ++code)
+        if (Matches(filter, KeywordTypes[code])) addCode(code);
+    AddShown(rows, filter, 0, shown, progress, &filled);
+    shown.shrink_to_fit();
+    return shown;
+}
+
+void MeasurementTable::AddShown(const Rows& rows, const std::string& filter, size_t firstRow,
+                                std::vector<uint32_t>& shown, const LoadProgress* progress,
+                                FilledCounts* otherTypeFilled) {
+    if (filter.empty()) return;
     std::array<bool, KeywordTypes.size()> keywordMatches{};
     for (size_t code = 0; code < KeywordTypes.size(); ++code)
-        if ((keywordMatches[code] = Matches(filter, KeywordTypes[code]))) addCode(code);
+        keywordMatches[code] = Matches(filter, KeywordTypes[code]);
     // Rows of other TYPEs are matched by their text, so their columns are counted row by row.
     const auto& codes = rows.typeCode;
-    for (size_t row = 0; row < rows.size(); ++row) {
+    for (size_t row = firstRow; row < rows.size(); ++row) {
         if (row % (size_t(1) << 22) == 0) ThrowIfCancelled(progress);
-        if (codes[row] >= OtherType ? Matches(filter, rows.Text(row, TypeField))
-                                    : keywordMatches[codes[row]]) {
+        if (codes[row] >= OtherType ? Matches(filter, rows.Text(row, TypeField)) : keywordMatches[codes[row]]) {
             shown.push_back(static_cast<uint32_t>(row));
-            if (codes[row] >= OtherType && row >= HeaderRowLimit - 1) {
+            if (otherTypeFilled && codes[row] >= OtherType && row >= HeaderRowLimit - 1) {
                 const uint32_t fields = rows.FilledFields(row);
-                for (size_t f = 0; f < filled.size(); ++f)
-                    filled[f] += (fields >> f) & 1;
+                for (size_t f = 0; f < otherTypeFilled->size(); ++f)
+                    (*otherTypeFilled)[f] += (fields >> f) & 1;
             }
         }
     }
-    shown.shrink_to_fit();
-    return shown;
+}
+
+void MeasurementTable::CountShownFilled(size_t row, int sign) {
+    if (row < HeaderRowLimit - 1) return; // the first nine lines run as text, never in columns
+    const uint32_t fields = rows_.FilledFields(row);
+    for (size_t f = 0; f < filled_.size(); ++f)
+        if (fields & (uint32_t(1) << f)) filled_[f] += size_t(sign);
 }
 
 std::array<size_t, 30> MeasurementTable::RecordTypeCounts() const {

@@ -84,6 +84,22 @@ class MeasurementTable {
     // The same from a file's bytes already in memory.
     void LoadFromBytes(ByteBuffer bytes, char separator = ',', LoadProgress* progress = nullptr,
                        const LoadOptions& options = {});
+    // Following a file that grows. The table keeps where the decoding of the file stood and its last
+    // bytes (FollowCheckBytes of them), so that a caller can tell a file that only grew from one
+    // that was rewritten, and the rows continue exactly as one load of the longer file would read.
+    static constexpr size_t FollowCheckBytes = size_t(64) << 10;
+    uint64_t FileBytes() const { return rows_.decodeEnd.rawSize; } // bytes of the file read
+    // The file's last bytes read: [FileBytes() - size, FileBytes()).
+    std::string_view FileTail() const { return rows_.rawTail; }
+    // Whether the last line has no line break yet, so that appended bytes split it again.
+    bool EndsInsideLine() const;
+    // Adds what was appended to the file behind the FileBytes() read so far: the last line without a
+    // line break is split again with what follows it, a text block open at the end goes on, the
+    // filter applies to the new rows. Returns false, changing nothing, when the rows cannot be
+    // continued exactly (a file too short to tell its encoding) or would be more than maxRows: read
+    // the file whole then. Throws OutOfMemoryError, the rows staying as they were.
+    bool AppendFileBytes(std::string_view appended, char separator = ',', uint64_t maxRows = UINT64_MAX);
+
     // Exchanges rows, filter, view and current record; a table loaded aside comes in in one step.
     void swap(MeasurementTable& other) noexcept;
     // Removes every row; the filter stays.
@@ -140,6 +156,11 @@ class MeasurementTable {
         // Per TYPE code, its rows past the first nine lines and their non-empty fields, so that a
         // filter, which picks rows by that code, knows its columns' counts without reading cells.
         std::array<FilledCounts, 62> filledByCode{};
+        // For following the file: where its decoding stood, its last bytes, and the last row of
+        // the text block open at the end and of the one open before the last row (-1: none).
+        DecodeEnd decodeEnd;
+        std::string rawTail;
+        int64_t blockLast = -1, blockLastBeforeLastRow = -1;
         size_t size() const { return lineStart.size(); }
         uint64_t CellStart(size_t row) const { return groupCellStart[row / RowsPerGroup] + cellOffset[row]; }
         std::string_view Text(size_t row, int field) const;
@@ -153,12 +174,22 @@ class MeasurementTable {
     // Copies one part (0 .. 3) of a later chunk's arrays into the table.
     static void Append(Rows& rows, Chunk& chunk, size_t part, size_t firstRow, size_t firstCell,
                        uint64_t groupStart, const LoadProgress* progress);
+    // Opens the text blocks from row `next` on, with the block open before it ending at blockLast;
+    // records the blocks open at the end in rows.
     static void OpenTextBlocks(Rows& rows, const std::vector<Chunk>& chunks,
-                               const std::vector<size_t>& firstRow, const LoadProgress* progress);
+                               const std::vector<size_t>& firstRow, const LoadProgress* progress,
+                               size_t next = 0, int64_t blockLast = -1);
     // The rows the filter shows, built aside so that a failure leaves the table as it was.
     // Also counts the shown rows' filled columns.
     static std::vector<uint32_t> ViewOf(const Rows& rows, const std::string& filter,
                                         const LoadProgress* progress, FilledCounts& filled);
+    // Adds the rows from firstRow on that the filter shows (none without a filter); the filled
+    // columns of the shown rows whose TYPE is no keyword go to otherTypeFilled when given.
+    static void AddShown(const Rows& rows, const std::string& filter, size_t firstRow,
+                         std::vector<uint32_t>& shown, const LoadProgress* progress = nullptr,
+                         FilledCounts* otherTypeFilled = nullptr);
+    // Adds (sign +1) or takes away (-1) a shown row's filled columns in the shown rows' counts.
+    void CountShownFilled(size_t row, int sign);
     size_t rowCount() const { return rows_.size(); }
 
     Rows rows_;

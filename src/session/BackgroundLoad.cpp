@@ -5,6 +5,7 @@
 #include "NativeName.h"
 
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct BackgroundLoad::Result {
@@ -13,6 +14,8 @@ struct BackgroundLoad::Result {
     kiv::MeasurementTable table;
     kiv::FileIdentity read;
     std::exception_ptr error;
+    bool readsAppended = false;            // a read of what was appended, not a load
+    std::optional<std::string> appended;   // what it found; none when the file did not only grow
 };
 
 // A detached worker may finish after its BackgroundLoad is gone: it posts through this box, which
@@ -33,17 +36,35 @@ BackgroundLoad::~BackgroundLoad() {
 }
 
 void BackgroundLoad::Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows) {
-    Cancel();
     auto result = std::make_shared<Result>();
-    result->progress = std::make_shared<kiv::LoadProgress>();
     result->path = path;
     const std::string file = NativeName::Encode(path).toStdString();
-    std::thread([mailbox = mailbox_, result, file, filter, separator, maxRows] {
+    Launch(result, [file, filter, separator, maxRows](Result& result) {
+        result.table.SetFilter(filter);
+        result.table.LoadFromFile(file, separator, result.progress.get(), {}, &result.read);
+        if (result.table.TotalRowCount() > maxRows)
+            throw kiv::TooManyRowsError(file, result.table.TotalRowCount(), maxRows);
+    });
+}
+
+void BackgroundLoad::StartReadAppended(const QString& path, const kiv::FileIdentity& known, const std::string& tail) {
+    auto result = std::make_shared<Result>();
+    result->path = path;
+    result->readsAppended = true;
+    const std::string file = NativeName::Encode(path).toStdString();
+    Launch(result, [file, known, tail](Result& result) {
+        // A big growth is read whole, on the load's threads, rather than split on the UI thread.
+        constexpr uint64_t MaxFollowedBytes = uint64_t(16) << 20;
+        result.appended = kiv::ReadAppended(file, known, tail, &result.read, MaxFollowedBytes);
+    });
+}
+
+void BackgroundLoad::Launch(const std::shared_ptr<Result>& result, std::function<void(Result&)> work) {
+    Cancel();
+    result->progress = std::make_shared<kiv::LoadProgress>();
+    std::thread([mailbox = mailbox_, result, work = std::move(work)] {
         try {
-            result->table.SetFilter(filter);
-            result->table.LoadFromFile(file, separator, result->progress.get(), {}, &result->read);
-            if (result->table.TotalRowCount() > maxRows)
-                throw kiv::TooManyRowsError(file, result->table.TotalRowCount(), maxRows);
+            work(*result);
         } catch (const kiv::LoadCancelled&) {
             // Nobody waits for it: Deliver drops results of loads no longer running.
         } catch (...) {
@@ -57,7 +78,7 @@ void BackgroundLoad::Start(const QString& path, const std::string& filter, char 
             owner, [owner, result] { HandlerEdge::Run([&] { owner->Deliver(result); }); }, Qt::QueuedConnection);
     }).detach();
     progress_ = result->progress;
-    path_ = path;
+    path_ = result->path;
 }
 
 void BackgroundLoad::Cancel() {
@@ -73,6 +94,10 @@ void BackgroundLoad::Deliver(const std::shared_ptr<Result>& result) {
     path_.clear();
     if (result->error)
         emit failed(result->path, result->error);
-    else
+    else if (!result->readsAppended)
         emit loaded(result->path, result->table, result->read);
+    else if (result->appended)
+        emit grown(result->path, *result->appended, result->read);
+    else
+        emit notGrown(result->path);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,11 @@ class BackgroundLoad : public QObject {
     // with the filter (UTF-8, as the filter box holds it), so its view is built on the worker too.
     // A file of more than maxRows rows fails with kiv::TooManyRowsError.
     void Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows = UINT64_MAX);
+    // Reads on a worker what was appended to the file since a load or an earlier such read saw it
+    // (`known`, its last bytes `tail`): `grown` brings the new bytes, `notGrown` says the file did
+    // not only grow (it must be read whole), `failed` why it could not be read. Runs as a load:
+    // Running() meanwhile, Cancel() drops it.
+    void StartReadAppended(const QString& path, const kiv::FileIdentity& known, const std::string& tail);
     // Stops the running load: nothing of it arrives any more. Does not wait for the thread.
     void Cancel();
     bool Running() const { return progress_ != nullptr; }
@@ -42,10 +48,14 @@ class BackgroundLoad : public QObject {
     // the table's rows (swap); what it leaves there is freed. `read` tells what was read.
     void loaded(const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read);
     void failed(const QString& path, std::exception_ptr error);
+    void grown(const QString& path, const std::string& appended, const kiv::FileIdentity& read);
+    void notGrown(const QString& path);
 
   private:
     struct Result;
     struct Mailbox;
+    // Runs the work on a detached worker and posts its result to Deliver.
+    void Launch(const std::shared_ptr<Result>& result, std::function<void(Result&)> work);
     void Deliver(const std::shared_ptr<Result>& result);
 
     std::shared_ptr<kiv::LoadProgress> progress_; // the running load's, shared with its worker

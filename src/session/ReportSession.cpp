@@ -26,6 +26,13 @@ ReportSession::ReportSession(QObject* parent) : QObject(parent) {
                                 const kiv::FileIdentity& read) { Commit(path, table, read, loadKind_); });
     HandlerEdge::Connect(loader_, &BackgroundLoad::failed, this,
                          [this](const QString& path, std::exception_ptr error) { Failed(path, error); });
+    HandlerEdge::Connect(loader_, &BackgroundLoad::grown, this,
+                         [this](const QString& path, const std::string& appended, const kiv::FileIdentity& read) {
+                             Grown(path, appended, read);
+                         });
+    HandlerEdge::Connect(loader_, &BackgroundLoad::notGrown, this, [this](const QString& path) {
+        if (path == path_) Start(path_, LoadKind::AutoReload);
+    });
     HandlerEdge::Connect(watch_, &FileWatch::changed, this, [this](const QString&) { FileChanged(); });
 }
 
@@ -88,6 +95,7 @@ void ReportSession::Cancel() {
 void ReportSession::Close() {
     Cancel();
     path_.clear();
+    read_ = {};
     watch_->Watch({});
     emit rowsAboutToReset();
     table_.EmptyDataSet();
@@ -120,6 +128,7 @@ void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, co
         table_.First();
     }
     path_ = path;
+    read_ = read;
     lastResetKind_ = reload ? kind : LoadKind::Open;
     // Table-row indexes of a reloaded report name the same lines; those past its end are gone.
     kiv::RowSelection kept;
@@ -168,5 +177,52 @@ void ReportSession::FileChanged() {
         watch_->Retry(); // after the running load: it may be this very file
         return;
     }
+    // Only what was appended is read when the rows are those of the file as last seen.
+    if (table_.FileBytes() == read_.size && read_.size >= table_.FileTail().size()) {
+        loader_->StartReadAppended(path_, read_, std::string(table_.FileTail()));
+        loadKind_ = LoadKind::AutoReload;
+        return;
+    }
     Start(path_, LoadKind::AutoReload);
+}
+
+void ReportSession::Grown(const QString& path, const std::string& appended, const kiv::FileIdentity& read) {
+    if (path != path_ || table_.FileBytes() != read_.size) {
+        if (!path_.isEmpty()) Start(path_, LoadKind::AutoReload);
+        return;
+    }
+    if (appended.empty()) { // told of a change the last follow had read already
+        read_ = read;
+        watch_->Watch(path_, read);
+        return;
+    }
+    const size_t shownBefore = table_.RecordCount();
+    // A last line without its break yet changes: the views read the rows again.
+    const bool lastRowChanges = table_.EndsInsideLine();
+    if (lastRowChanges) emit rowsAboutToReset();
+    bool added = false;
+    std::exception_ptr error;
+    try {
+        added = table_.AppendFileBytes(appended, separator_, rowLimit_);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (lastRowChanges) {
+        lastResetKind_ = LoadKind::AutoReload;
+        emit rowsReset();
+    }
+    if (error) {
+        emit loadFailed(path, error, LoadKind::AutoReload);
+        return;
+    }
+    if (!added) { // too few bytes yet to know the encoding, or too many rows: the whole load says
+        Start(path_, LoadKind::AutoReload);
+        return;
+    }
+    read_ = read;
+    if (!lastRowChanges && table_.RecordCount() > shownBefore)
+        emit rowsAppended(shownBefore, table_.RecordCount() - shownBefore);
+    // From what was read: a change since is a change still to show.
+    watch_->Watch(path_, read);
+    if (lastRowChanges) emit loaded(path_, LoadKind::AutoReload);
 }

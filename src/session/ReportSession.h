@@ -20,7 +20,10 @@ class FileWatch;
 // tested without a window.
 //
 // Order of a wholesale change: rowsAboutToReset (the old rows are still there), the change,
-// rowsReset. Growth of a followed file arrives as rowsAppended instead.
+// rowsReset. Growth of a followed file arrives as rowsAppended instead: a file that only grew is
+// followed by reading and splitting what was appended; when its last line had no line break yet
+// (that row changes) the growth comes as a reset of kind AutoReload, still without reading it
+// whole. A file shrunk, rewritten or replaced is read whole.
 class ReportSession : public QObject {
     Q_OBJECT
   public:
@@ -86,11 +89,15 @@ class ReportSession : public QObject {
     void Commit(const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read, LoadKind kind);
     void Failed(const QString& path, std::exception_ptr error);
     void FileChanged();
+    // Adds what was appended to the shown report (read on a worker), or reads it whole when the
+    // rows cannot simply go on.
+    void Grown(const QString& path, const std::string& appended, const kiv::FileIdentity& read);
     void ResetCursor();
 
     // Declared first, destroyed last: the loader and watch below never outlive it.
     kiv::MeasurementTable table_;
     QString path_;
+    kiv::FileIdentity read_; // what the rows were read from: the file as the last load or follow saw it
     kiv::RowSelection selection_;
     size_t currentRow_ = kiv::MeasurementTable::npos;
     bool background_ = true;

@@ -346,6 +346,59 @@ class TestLoading : public QObject {
         QVERIFY(messages_.isEmpty());
     }
 
+    // Rows appended to the shown report come into the grid without a reset: under the filter, with
+    // the note; the cursor on the last shown row follows to the new last row and the end stays in
+    // view, a cursor elsewhere stays with the view.
+    void appendedRowsJoinTheGrid_data() {
+        QTest::addColumn<bool>("onLastRow");
+        QTest::newRow("cursor on the last row") << true;
+        QTest::newRow("cursor elsewhere") << false;
+    }
+    void appendedRowsJoinTheGrid() {
+        QFETCH(bool, onLastRow);
+        const QString report = Path("report.csv");
+        QByteArray text = FixtureBytes();
+        for (int i = 0; i < 300; ++i)
+            text += "PT,P" + QByteArray::number(i) + ",1,2,3\r\n";
+        QVERIFY(Write(report, text));
+        TestForm form;
+        Show(form);
+        Open(form, report);
+        form.Filter(QStringLiteral("P*"));
+        form.DBGrid->setFocus();
+        const int lastShown = int(form.Cds.RecordCount()) - 1;
+        const int start = onLastRow ? lastShown : 20;
+        form.DBGrid->setCurrentIndex(form.CdsModel->index(start, 2));
+        form.DBGrid->scrollTo(form.CdsModel->index(start, 2));
+        const int topRow = form.DBGrid->TopRow();
+        const int32_t startRowNo = CurrentRowNo(form);
+        QSignalSpy reset(form.CdsModel, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(form.CdsModel, &QAbstractItemModel::rowsInserted);
+
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("PT,N1\r\nCIR,C1\r\nPLN,N2\r\n") > 0);
+        file.close();
+        QTRY_COMPARE(form.Cds.TotalRowCount(), size_t(12 + 300 + 3));
+        QCOMPARE(inserted.size(), 1);
+        QVERIFY(reset.isEmpty());
+        QCOMPARE(form.CdsModel->rowCount(), lastShown + 1 + 2); // CIR is filtered out
+        QCOMPARE(form.Cds.Record(form.Cds.RecordCount() - 1).Text(2), std::string_view("N2"));
+        QVERIFY2(form.LoadIndicator->Note().startsWith(QStringLiteral("+3 rows ")), qPrintable(form.LoadIndicator->Note()));
+        if (onLastRow) {
+            QCOMPARE(form.DBGrid->currentIndex().row(), lastShown + 2);
+            QCOMPARE(form.Session().CurrentRow(), form.Cds.TotalRowCount() - 1);
+            const QRect cell = form.DBGrid->visualRect(form.DBGrid->currentIndex());
+            QVERIFY(form.DBGrid->viewport()->rect().contains(cell.center()));
+        } else {
+            QCOMPARE(CurrentRowNo(form), startRowNo);
+            QCOMPARE(form.DBGrid->TopRow(), topRow);
+        }
+        // Find and copy see the new rows.
+        QCOMPARE(kiv::RecordForLine(form.Cds, 12 + 300 + 3), form.Cds.RecordCount() - 1);
+        QVERIFY(messages_.isEmpty());
+    }
+
     void vanishedFileKeepsRows() {
         const QString report = Path("report.csv");
         QVERIFY(Write(report, FixtureBytes()));

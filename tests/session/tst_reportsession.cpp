@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -32,7 +33,8 @@ bool Write(const QString& path, const QByteArray& bytes) {
 
 bool Open(ReportSession& session, const QString& path) {
     session.Open(path);
-    return QTest::qWaitFor([&] { return !session.Loading(); }, 10000);
+    // Generous: a sanitizer build on a busy machine loads the bigger files slowly.
+    return QTest::qWaitFor([&] { return !session.Loading(); }, 60000);
 }
 
 } // namespace
@@ -167,7 +169,7 @@ class TestReportSession : public QObject {
         ReportSession session;
         QVERIFY(Open(session, report));
         QSignalSpy loaded(&session, &ReportSession::loaded);
-        QVERIFY(Write(report, FixtureBytes() + "PT,P9\r\n"));
+        QVERIFY(Write(report, FixtureBytes().replace("PLN,E1", "ZZZ,E1") + "PT,P9\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(session.Table().TotalRowCount(), size_t(13), 10000);
         QVERIFY(!loaded.isEmpty());
     }
@@ -254,6 +256,112 @@ class TestReportSession : public QObject {
         QVERIFY(file.write("PT,LAST\r\n") > 0);
         file.close();
         QTRY_COMPARE_WITH_TIMEOUT(session.Table().TotalRowCount(), size_t(12 * 20000 + 1), 20000);
+    }
+
+    // A report that changes on disk is followed: one that only grew by reading and splitting what
+    // was appended (its rows come as rowsAppended, or, when its last line had no break yet, as a
+    // reset), anything else by reading it whole. Either way the rows end as one load of the file.
+    void followsChangesOnDisk_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("how"); // write, rename
+        QTest::addColumn<QString>("expected"); // appended, split again, read whole
+        const QByteArray fixture = FixtureBytes();
+        QTest::newRow("plain append") << fixture << fixture + "PT,P9\r\nCIR,C9\r\n" << "write" << "appended";
+        QTest::newRow("text block open at the old end")
+            << fixture + "TXT,T,,,,,,,,3\r\nfirst\r\n" << fixture + "TXT,T,,,,,,,,3\r\nfirst\r\nPT,in\r\n,x\r\nPT,out\r\n"
+            << "write" << "appended";
+        QTest::newRow("last line completed") << fixture + "CI" << fixture + "CIR,C9\r\nPT,1\r\n" << "write" << "split again";
+        QTest::newRow("CR at the old end") << fixture + "PT,1\r" << fixture + "PT,1\r\nPT,2\r\n" << "write" << "appended";
+        QTest::newRow("UTF-8 character cut")
+            << QByteArray("\xEF\xBB\xBFPT,\xC3") << QByteArray("\xEF\xBB\xBFPT,\xC3\xA4\r\nPT,2\r\n") << "write" << "split again";
+        QTest::newRow("NUL in the append") << fixture << fixture + QByteArray("PT,9\0PT,10\r\n", 13) << "write" << "appended";
+        QTest::newRow("rewritten, same length") << fixture << QByteArray(fixture).replace("PLN,E1", "ZZZ,E1") << "write"
+                                               << "read whole";
+        QTest::newRow("shrunk") << fixture + "PT,P9\r\n" << fixture << "write" << "read whole";
+        QTest::newRow("replaced by a rename") << fixture << fixture + "PT,P9\r\n" << "rename" << "read whole";
+    }
+    void followsChangesOnDisk() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        const QString report = Path("followed.csv");
+        QVERIFY(Write(report, before));
+        ReportSession session;
+        session.SetFilter("P*");
+        QVERIFY(Open(session, report));
+        QSignalSpy appended(&session, &ReportSession::rowsAppended);
+        QSignalSpy reset(&session, &ReportSession::rowsReset);
+        QSignalSpy started(&session, &ReportSession::loadStarted);
+        const size_t shownBefore = session.Table().RecordCount();
+        if (how == QLatin1String("rename")) {
+            const QString next = Path("followed.new");
+            QVERIFY(Write(next, after));
+            QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(report).constData()) == 0);
+        } else {
+            QFile file(report);
+            // In place, as a measuring program writes: the same file, never truncated when it grows.
+            QVERIFY(file.open(after.startsWith(before) ? QIODevice::Append : QIODevice::ReadWrite));
+            QVERIFY(file.write(after.startsWith(before) ? after.mid(before.size()) : after) > 0);
+            if (after.size() < before.size()) QVERIFY(file.resize(after.size()));
+            file.close();
+        }
+        kiv::MeasurementTable whole;
+        whole.SetFilter("P*");
+        whole.LoadFromBytes(kiv::ByteBuffer(std::string_view(after.constData(), size_t(after.size()))));
+        QSignalSpy& awaited = expected == QLatin1String("appended") ? appended
+                              : expected == QLatin1String("split again") ? reset
+                                                                          : started;
+        QTRY_VERIFY_WITH_TIMEOUT(!awaited.isEmpty(), 10000);
+        QTRY_VERIFY(!session.Loading());
+        QCOMPARE(session.Table().FileBytes(), uint64_t(after.size()));
+        QCOMPARE(session.Table().TotalRowCount(), whole.TotalRowCount());
+        for (size_t row = 0; row < whole.TotalRowCount(); ++row) {
+            QCOMPARE(session.Table().Row(row).Span(), whole.Row(row).Span());
+            QCOMPARE(session.Table().Row(row).RecordType(), whole.Row(row).RecordType());
+        }
+        QCOMPARE(session.Table().RecordCount(), whole.RecordCount());
+        if (expected == QLatin1String("appended")) {
+            QVERIFY(started.isEmpty());
+            QVERIFY(reset.isEmpty());
+            QCOMPARE(appended.size(), 1);
+            QCOMPARE(appended[0][0].value<size_t>(), shownBefore);
+            QCOMPARE(appended[0][1].value<size_t>(), whole.RecordCount() - shownBefore);
+        } else if (expected == QLatin1String("split again")) {
+            QVERIFY(started.isEmpty());
+            QVERIFY(appended.isEmpty());
+            QCOMPARE(reset.size(), 1);
+            QCOMPARE(session.LastResetKind(), ReportSession::LoadKind::AutoReload);
+        } else {
+            QVERIFY(!started.isEmpty());
+            QCOMPARE(started[0][1].value<ReportSession::LoadKind>(), ReportSession::LoadKind::AutoReload);
+        }
+    }
+
+    // A writer that never pauses is followed as it writes, at the cost of what it appends.
+    void writerThatNeverPausesIsFollowed() {
+        const QString report = Path("busy.csv");
+        QVERIFY(Write(report, FixtureBytes()));
+        ReportSession session;
+        QVERIFY(Open(session, report));
+        QSignalSpy started(&session, &ReportSession::loadStarted);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::Append | QIODevice::Unbuffered));
+        QTimer writer;
+        int written = 0;
+        connect(&writer, &QTimer::timeout, this, [&] {
+            file.write("PT,P,1,2,3\r\n");
+            ++written;
+        });
+        writer.start(50);
+        // Well before the writer stops, rows it wrote are shown.
+        QTRY_VERIFY_WITH_TIMEOUT(session.Table().TotalRowCount() > 12 + 5, 10000);
+        QVERIFY(written < 150);
+        writer.stop();
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(session.Table().TotalRowCount(), size_t(12 + written), 10000);
+        QVERIFY(started.isEmpty());
     }
 
     // More rows than the grid can reach are refused with the limit, not shown as a blank grid.
