@@ -86,8 +86,11 @@ ColumnLayout::ColumnLayout(TyornDBGrid& grid, const MeasurementTableModel& model
     HandlerEdge::Connect(titles, &QHeaderView::sectionHandleDoubleClicked, this,
                          [this](int column) { FitColumn(column); });
     grid.viewport()->installEventFilter(new WheelZoom(*this, this));
-    // A load or a filter changes which columns are empty.
+    // A load, a filter or rows appended to a followed report change which columns are empty.
     HandlerEdge::Connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        if (hideEmpty_) ApplyHidden();
+    });
+    HandlerEdge::Connect(&model, &QAbstractItemModel::rowsInserted, this, [this] {
         if (hideEmpty_) ApplyHidden();
     });
 

@@ -1,6 +1,7 @@
 // The window's loads: in the background with progress and cancel, replaced or cut short by closing,
 // reloaded by F5 or by a change on disk; and the viewer's command line.
 #include "BackgroundLoad.h"
+#include "ColumnLayout.h"
 #include "CommandLine.h"
 #include "FileWatch.h"
 #include "KivApplication.h"
@@ -349,6 +350,35 @@ class TestLoading : public QObject {
     // Rows appended to the shown report come into the grid without a reset: under the filter, with
     // the note; the cursor on the last shown row follows to the new last row and the end stays in
     // view, a cursor elsewhere stays with the view.
+    // Columns hidden as empty come back when appended rows fill them.
+    void appendedRowsShowTheColumnsTheyFill() {
+        const QString report = Path("report.csv");
+        QByteArray text = QByteArray("PROG,Housing\r\n").repeated(9);
+        for (int i = 0; i < 33; ++i)
+            text += "PT,P" + QByteArray::number(i) + ",1,2,3\r\n";
+        QVERIFY(Write(report, text));
+        TestForm form;
+        Show(form);
+        Open(form, report);
+        form.Columns->SetHideEmptyColumns(true);
+        const int lastColumn = kiv::MeasurementTable::LastTextField;
+        int hiddenColumns = 0;
+        for (int field = kiv::MeasurementTable::TypeField; field <= lastColumn; ++field)
+            hiddenColumns += form.DBGrid->isColumnHidden(field);
+        QVERIFY(hiddenColumns > 0);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::Append));
+        QByteArray full = "PT,N1";
+        for (int field = 3; field <= lastColumn; ++field)
+            full += "," + QByteArray::number(field);
+        QVERIFY(file.write(full + "\r\n") > 0);
+        file.close();
+        QTRY_COMPARE(form.Cds.TotalRowCount(), size_t(12 + 30 + 1));
+        for (int field = kiv::MeasurementTable::TypeField; field <= lastColumn; ++field)
+            QVERIFY2(!form.DBGrid->isColumnHidden(field), qPrintable(QString::number(field)));
+        QVERIFY(messages_.isEmpty());
+    }
+
     void appendedRowsJoinTheGrid_data() {
         QTest::addColumn<bool>("onLastRow");
         QTest::newRow("cursor on the last row") << true;
