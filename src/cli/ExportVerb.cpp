@@ -99,20 +99,13 @@ int RunExport(const Args& args, const PdfExport& pdf) {
     table.SetFilter(request.filter);
     if (auto failed = LoadTable(table, request.file)) return *failed;
     if (request.format == "pdf") return pdf.write(table, request);
-    try {
-        DelimitedFormat format;
-        format.delimiter = request.format == "csv" ? Delimited::Commas : Delimited::Tabs;
-        format.titles = request.titles;
-        format.byteOrderMark = request.byteOrderMark;
+    DelimitedFormat format;
+    format.delimiter = request.format == "csv" ? Delimited::Commas : Delimited::Tabs;
+    format.titles = request.titles;
+    format.byteOrderMark = request.byteOrderMark;
+    return ExportExitCode([&] {
         ExportDelimited(table, ExportRows::Shown(), request.columns, format, request.out, request.file);
-    } catch (const ExportRefused& e) {
-        std::cerr << e.what() << '\n';
-        return ExitUsage;
-    } catch (const WriteError& e) {
-        std::cerr << e.what() << '\n';
-        return ExitReadFailed;
-    }
-    return ExitOk;
+    });
 }
 
 } // namespace kiv::cli

@@ -3,6 +3,7 @@
 #include "ExportWriter.h"
 #include "Verbs.h"
 
+#include <iostream>
 #include <string>
 
 namespace kiv::cli {
@@ -27,5 +28,20 @@ struct PdfExport {
 };
 
 int RunExport(const Args& args, const PdfExport& pdf);
+
+// Runs an export's writing and turns its end into the verb's exit code, saying a refusal or a
+// failure on stderr: ExitUsage for a refused target, ExitReadFailed for one that could not be written.
+template <typename Write> int ExportExitCode(Write&& write) {
+    try {
+        write();
+    } catch (const ExportRefused& e) {
+        std::cerr << e.what() << '\n';
+        return ExitUsage;
+    } catch (const WriteError& e) {
+        std::cerr << e.what() << '\n';
+        return ExitReadFailed;
+    }
+    return ExitOk;
+}
 
 } // namespace kiv::cli

@@ -16,16 +16,8 @@ int WritePdfExport(const MeasurementTable& table, const ExportRequest& request) 
     source.fileName = QString::fromStdString(request.file);
     source.filter = QString::fromStdString(request.filter);
     source.titles = request.titles;
-    try {
-        GridPages(source, GridPages::DefaultPageLayout()).WritePdf(request.out, request.file);
-    } catch (const ExportRefused& e) {
-        std::cerr << e.what() << '\n';
-        return ExitUsage;
-    } catch (const WriteError& e) {
-        std::cerr << e.what() << '\n';
-        return ExitReadFailed;
-    }
-    return ExitOk;
+    return ExportExitCode(
+        [&] { GridPages(source, GridPages::DefaultPageLayout()).WritePdf(request.out, request.file); });
 }
 
 } // namespace kiv::cli

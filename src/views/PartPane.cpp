@@ -6,7 +6,6 @@
 
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,7 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
 #include <cmath>
 #include <exception>
 
@@ -387,24 +385,13 @@ bool PartPane::SavePicture(const QString& path) {
 }
 
 void PartPane::SaveWithDialog() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"), QString(),
-                                                      QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;PDF document (*.pdf)"));
-    if (path.isEmpty()) return;
-    if (!SavePicture(path))
-        throw std::runtime_error(QStringLiteral("Bild %1 kann nicht geschrieben werden.").arg(path).toStdString());
+    SavePictureWithDialog(*this, [this](const QString& path) { return SavePicture(path); });
 }
 
 QMenu* PartPane::MakeContextMenu() {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Save Picture..."), this, HandlerEdge::Guard([this](auto&&...) { SaveWithDialog(); }));
-    QAction* fit = menu->addAction(QStringLiteral("Fit All"), this, HandlerEdge::Guard([this](auto&&...) { FitAll(); }));
-    fit->setShortcut(Qt::Key_Home);
-    if (!actions().isEmpty()) {
-        // What the window adds: where the pane sits.
-        menu->addSeparator();
-        menu->addActions(actions());
-    }
+    QMenu* menu = PictureMenu(
+        *this, [this] { SaveWithDialog(); }, [this] { FitAll(); });
+    AddWindowItems(*menu, *this);
     return menu;
 }
 

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -19,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
 #include <cmath>
 
 namespace kiv {
@@ -344,27 +342,16 @@ bool PlotPane::SavePicture(const QString& path) {
 }
 
 void PlotPane::SaveWithDialog() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"), QString(),
-                                                      QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;PDF document (*.pdf)"));
-    if (path.isEmpty()) return;
-    if (!SavePicture(path))
-        throw std::runtime_error(QStringLiteral("Bild %1 kann nicht geschrieben werden.").arg(path).toStdString());
+    SavePictureWithDialog(*this, [this](const QString& path) { return SavePicture(path); });
 }
 
 QMenu* PlotPane::MakeContextMenu() {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Save Picture..."), this, HandlerEdge::Guard([this](auto&&...) { SaveWithDialog(); }));
-    QAction* fit = menu->addAction(QStringLiteral("Fit All"), this, HandlerEdge::Guard([this](auto&&...) { FitAll(); }));
-    fit->setShortcut(Qt::Key_Home);
+    QMenu* menu = PictureMenu(
+        *this, [this] { SaveWithDialog(); }, [this] { FitAll(); });
     QAction* lines = menu->addAction(QStringLiteral("Lines"), this, HandlerEdge::Guard([this](bool on) { SetLines(on); }));
     lines->setCheckable(true);
     lines->setChecked(plot_.Lines());
-    if (!actions().isEmpty()) {
-        // What the window adds: where the pane sits.
-        menu->addSeparator();
-        menu->addActions(actions());
-    }
+    AddWindowItems(*menu, *this);
     return menu;
 }
 

@@ -1,9 +1,12 @@
 #include "PlotPictureFile.h"
 
+#include "HandlerEdge.h"
 #include "PlotOpPainter.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -59,6 +62,32 @@ bool SavePlotPicture(QSize size, const std::vector<PlotOp>& ops, const QString& 
         return file.error() == QFileDevice::NoError;
     }
     return false;
+}
+
+void SavePictureWithDialog(QWidget& pane, const std::function<bool(const QString&)>& save) {
+    const QString path = QFileDialog::getSaveFileName(
+        &pane, QStringLiteral("Save Picture"), QString(),
+        QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;PDF document (*.pdf)"));
+    if (path.isEmpty()) return;
+    if (!save(path))
+        throw std::runtime_error(
+            QStringLiteral("Bild %1 kann nicht geschrieben werden.").arg(path).toStdString());
+}
+
+QMenu* PictureMenu(QWidget& pane, std::function<void()> saveWithDialog, std::function<void()> fitAll) {
+    auto* menu = new QMenu(&pane);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Save Picture..."), &pane, HandlerEdge::Guard(std::move(saveWithDialog)));
+    QAction* fit = menu->addAction(QStringLiteral("Fit All"), &pane, HandlerEdge::Guard(std::move(fitAll)));
+    fit->setShortcut(Qt::Key_Home);
+    return menu;
+}
+
+void AddWindowItems(QMenu& menu, const QWidget& pane) {
+    if (pane.actions().isEmpty()) return;
+    // What the window adds: where the pane sits.
+    menu.addSeparator();
+    menu.addActions(pane.actions());
 }
 
 } // namespace kiv
