@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
     std::printf("core alone (read what was appended, split it into the table): median %.2f ms, max %.2f ms "
                 "(%.3f %%)\n",
                 Median(coreMs), *std::max_element(coreMs.begin(), coreMs.end()), 100 * Median(coreMs) / whole);
+    // The first append after a load is where the table's blocks would have to grow.
+    std::printf("first append after the load: write -> rows in table %.2f ms, core alone %.2f ms\n", tableMs.front(),
+                coreMs.front());
     std::printf("rows after the rounds as expected: %s\n", exact ? "yes" : "NO");
     std::printf("load average after: %.2f\n", LoadAverage());
     QFile::remove(report);

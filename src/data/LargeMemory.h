@@ -22,6 +22,13 @@ void* ResizeLarge(void* block, size_t oldBytes, size_t newBytes);
 // Gives the whole pages inside [from, from + bytes) back to the system; they read as zero after.
 void ReleaseLarge(void* from, size_t bytes) noexcept;
 
+// The capacity a load leaves its blocks: a report still being written grows, and its first
+// appends then need not move the blocks (moving a large block's pages costs milliseconds on the
+// window's thread). Pages never written cost no memory.
+constexpr size_t WithGrowthRoom(size_t size) {
+    return size + size / 8;
+}
+
 // Bytes of memory the system could give this process now without swapping (Linux: MemAvailable;
 // Windows: the available physical memory); UINT64_MAX where it cannot tell.
 uint64_t AvailableMemoryBytes();

@@ -154,6 +154,7 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsign
     size_t wanted = statSize ? statSize + 1 : ReadChunk;
     if (progress) progress->bytesTotal = statSize;
     try {
+        buffer.reserve(WithGrowthRoom(wanted));
         buffer.resize(wanted);
 #ifndef _WIN32
         if (threads > 1 && statSize >= ParallelReadBytes) {

@@ -51,6 +51,11 @@ const std::array<FieldDef, MeasurementTable::FieldCount> MeasurementTable::Field
 
 namespace {
 
+template <typename T> void LeaveGrowthRoom(LargeArray<T>& array, size_t size) {
+    array.set_capacity(WithGrowthRoom(size));
+    array.resize_for_overwrite(size);
+}
+
 // The TYPE texts that rows hold most: the 29 keywords, the same with "-C", then the empty text and
 // the TYPE of a text-block line whose first value is empty.
 constexpr std::array<std::string_view, 60> KeywordTypes = {
@@ -368,11 +373,12 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
             for (size_t f = 0; f < rows.filledByCode[code].size(); ++f)
                 rows.filledByCode[code][f] += chunks[c].rows.filledByCode[code][f];
     }
-    rows.lineStart.resize_for_overwrite(rowTotal);
-    rows.groupCellStart.resize_for_overwrite((rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup);
-    rows.cellOffset.resize_for_overwrite(rowTotal);
-    rows.typeCode.resize_for_overwrite(rowTotal);
-    rows.cells.resize_for_overwrite(cellTotal);
+    const size_t groupTotal = (rowTotal + Rows::RowsPerGroup - 1) / Rows::RowsPerGroup;
+    LeaveGrowthRoom(rows.lineStart, rowTotal);
+    LeaveGrowthRoom(rows.groupCellStart, groupTotal);
+    LeaveGrowthRoom(rows.cellOffset, rowTotal);
+    LeaveGrowthRoom(rows.typeCode, rowTotal);
+    LeaveGrowthRoom(rows.cells, cellTotal);
     RunTasks((chunks.size() - 1) * AppendParts, threads, stop, [&](size_t task) {
         const size_t c = 1 + task / AppendParts;
         Append(rows, chunks[c], task % AppendParts, firstRow[c], firstCell[c], groupStart[c], progress);
@@ -382,11 +388,6 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
     OpenTextBlocks(rows, chunks, firstRow, progress);
     for (size_t row = 0; row < std::min<size_t>(HeaderRowLimit - 1, rows.size()); ++row)
         rows.CountFilled(row, rows.typeCode[row], -1);
-    rows.lineStart.shrink_to_fit();
-    rows.groupCellStart.shrink_to_fit();
-    rows.cellOffset.shrink_to_fit();
-    rows.typeCode.shrink_to_fit();
-    rows.cells.shrink_to_fit();
     return rows;
 }
 
@@ -721,7 +722,8 @@ std::vector<uint32_t> MeasurementTable::ViewOf(const Rows& rows, const std::stri
     for (size_t code = 0; code < KeywordTypes.size(); ++code)
         if (Matches(filter, KeywordTypes[code])) addCode(code);
     AddShown(rows, filter, 0, shown, progress, &filled);
-    shown.shrink_to_fit();
+    // Capacity never written costs no memory; too little would make the first append copy it all.
+    shown.reserve(WithGrowthRoom(shown.size()));
     return shown;
 }
 

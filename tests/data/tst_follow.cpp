@@ -141,6 +141,23 @@ class TestFollow : public QObject {
         QCOMPARE(table.TotalRowCount(), size_t(3));
     }
 
+    // A load leaves its blocks room to grow: the first appends to a report being written add to the
+    // text in place instead of moving a block of the report's size on the window's thread.
+    void firstAppendsAfterALoadGrowInPlace() {
+        const QString path = dir_.filePath(QStringLiteral("growing.csv"));
+        std::string file;
+        for (int i = 0; i < 5000; ++i)
+            file += "PT,P" + std::to_string(i) + ",1.5,2.5,3.5\r\n";
+        std::ofstream(path.toStdString(), std::ios::binary) << file;
+        MeasurementTable table;
+        table.LoadFromFile(path.toStdString());
+        const char* text = table.Row(0).Span().data();
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(table.AppendFileBytes("PT,Q" + std::to_string(i) + ",4.5,5.5,6.5\r\n"));
+        QCOMPARE(table.TotalRowCount(), size_t(5010));
+        QCOMPARE(static_cast<const void*>(table.Row(0).Span().data()), static_cast<const void*>(text));
+    }
+
     // Many rows across groups of rows and a long file: the kept tail is the last bytes only.
     void longFollowAcrossRowGroups() {
         std::string file;
