@@ -152,7 +152,7 @@ void MeasurementTable::Rows::CountFilled(size_t row, uint8_t code, int sign) {
         if (fields & (uint32_t(1) << f)) filledByCode[code][f] += size_t(sign);
 }
 
-void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) const {
+int RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) const {
     texts.fill({});
     const auto& rows = table_->rows_;
     const uint8_t* p = rows.cells.data() + rows.CellStart(row_);
@@ -164,8 +164,11 @@ void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField
         texts[size_t(k)] = {rows.text.data() + start, length};
         pos = start + length;
     }
-    if (rows.typeCode[row_] < OtherType)
+    if (rows.typeCode[row_] < OtherType) {
         texts[MeasurementTable::TypeField] = KeywordTypes[rows.typeCode[row_]];
+        return std::max(count, int(MeasurementTable::TypeField));
+    }
+    return count;
 }
 
 std::string_view RowView::Span() const {
