@@ -130,7 +130,10 @@ void ShareTypeWithLine(std::string_view line, char separator,
         name.data() > line.data() + line.size() || name.data()[-1] != separator)
         return;
     const char* bytes = name.data() - 1 - type.size();
-    if (std::string_view(bytes, type.size()) == type) type = {bytes, type.size()};
+    // A keyword has a few letters: comparing them here costs less than a call.
+    for (size_t i = 0; i < type.size(); ++i)
+        if (bytes[i] != type[i]) return;
+    type = {bytes, type.size()};
 }
 
 // Writes a block's text in place: what grows it is checked once per run of bytes, not per byte.
@@ -189,6 +192,7 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
     // Delimiters, a line end and ROWNO: what a line takes besides its fields' bytes.
     const size_t lineFrame = columnCount + lineEnd.size() + sizeof rowNo;
     const auto text = [&](size_t c) { return texts[size_t(fields[c])]; };
+    const bool rowNoFirst = columnCount != 0 && fields[0] == MeasurementTable::RowNoField;
     PieceWriter o(out);
     for (const size_t row : rows) {
         const RowView view = table.Row(row);
@@ -197,7 +201,12 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
         const auto end = std::to_chars(rowNo, rowNo + sizeof rowNo, view.RowNo()).ptr;
         texts[MeasurementTable::RowNoField] = {rowNo, size_t(end - rowNo)};
         o.Reserve(lineFrame);
-        for (size_t c = 0; c < filled;) {
+        size_t c = 0;
+        if (rowNoFirst) { // digits: nothing to quote or convert
+            o.Put(texts[MeasurementTable::RowNoField]);
+            c = 1;
+        }
+        while (c < filled) {
             if (c != 0) o.Put(separator);
             std::string_view run = text(c);
             if (run.empty()) {
