@@ -9,8 +9,8 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <future>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace kiv {
@@ -139,7 +139,8 @@ void ShareTypeWithLine(std::string_view line, char separator,
 // Writes a block's text in place: what grows it is checked once per run of bytes, not per byte.
 class PieceWriter {
   public:
-    explicit PieceWriter(LargeArray<char>& out) : out_(out), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
+    explicit PieceWriter(LargeArray<char>& out)
+        : out_(out), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
     ~PieceWriter() { out_.resize_for_overwrite(size_t(at_ - out_.data())); }
     PieceWriter(const PieceWriter&) = delete;
     PieceWriter& operator=(const PieceWriter&) = delete;
@@ -187,7 +188,8 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
     const bool inOrder = std::is_sorted(columns.fields.begin(), columns.fields.end());
     for (int last = 0; last <= MeasurementTable::LastTextField; ++last)
         columnsThrough[size_t(last)] =
-            inOrder ? size_t(std::upper_bound(columns.fields.begin(), columns.fields.end(), last) - columns.fields.begin())
+            inOrder ? size_t(std::upper_bound(columns.fields.begin(), columns.fields.end(), last) -
+                             columns.fields.begin())
                     : columnCount;
     // Delimiters, a line end and ROWNO: what a line takes besides its fields' bytes.
     const size_t lineFrame = columnCount + lineEnd.size() + sizeof rowNo;

@@ -148,7 +148,13 @@ void FileReplacement::Write(std::string_view bytes) {
 }
 
 void FileReplacement::Commit() {
-    if (FlushToDisk(fd_) != 0) Fail("geschrieben", errno);
+    // A file the user has is replaced only by bytes already on the disk, so that a crash leaves the
+    // old file or the whole new one. A name nothing held yet skips the wait for the disk: a crash
+    // can then lose only the new file itself.
+    std::error_code ec;
+    const bool replaces =
+        temporary_.empty() || fs::symlink_status(Utf8Path(target_), ec).type() != fs::file_type::not_found;
+    if (replaces && FlushToDisk(fd_) != 0) Fail("geschrieben", errno);
     const int fd = fd_;
     fd_ = -1;
     if (CloseFile(fd) != 0) Fail("geschrieben", errno);

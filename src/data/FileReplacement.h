@@ -26,7 +26,8 @@ class FileReplacement {
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void Write(std::string_view bytes);
-    // Flushes the bytes to the disk and puts the file in the target's place.
+    // Puts the file in the target's place. When that replaces a file, the bytes are flushed to the
+    // disk first; a new name is not waited for.
     void Commit();
 
   private:
