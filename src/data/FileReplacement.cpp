@@ -40,6 +40,7 @@ long WriteSome(int fd, const char* data, size_t size) {
 int FlushToDisk(int fd) {
     return ::_commit(fd);
 }
+void StartFlush(int, uint64_t, uint64_t) {}
 int CloseFile(int fd) {
     return ::_close(fd);
 }
@@ -65,6 +66,15 @@ int FlushToDisk(int fd) {
 }
 int CloseFile(int fd) {
     return ::close(fd);
+}
+// Starts writing the range to the disk without waiting for it, so that the flush before a rename
+// finds most of the bytes there already.
+void StartFlush(int fd, uint64_t from, uint64_t bytes) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(fd, off64_t(from), off64_t(bytes), SYNC_FILE_RANGE_WRITE); // only a head start
+#else
+    (void)fd, (void)from, (void)bytes;
+#endif
 }
 int RenameOver(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -127,6 +137,7 @@ FileReplacement::FileReplacement(const std::string& targetUtf8) : shownName_(tar
         if (fd_ < 0 && (errno != EEXIST || attempt == 100)) Fail("erstellt", errno);
         if (fd_ >= 0) temporary_ = PathUtf8(temporary);
     }
+    replacing_ = fs::exists(status);
 #ifndef _WIN32
     // The new file keeps who may read the old one.
     struct stat old {};
@@ -144,6 +155,8 @@ void FileReplacement::Write(std::string_view bytes) {
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) Fail("geschrieben", written < 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<size_t>(written));
+        if (replacing_) StartFlush(fd_, written_, static_cast<uint64_t>(written));
+        written_ += static_cast<uint64_t>(written);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ class FileReplacement {
     std::string shownName_;
     std::string temporary_; // empty when writing the target directly
     int fd_ = -1;
+    bool replacing_ = false; // the target was a file when the writing began
+    uint64_t written_ = 0;
 };
 
 // The system's German description of the failures an export can meet (disk full, access denied,
