@@ -1,9 +1,11 @@
 """Times export against its load and against the peers' CSV writers, in one run.
 
 kivviewer-cli's export time is its export command less its stats command (the same load), both
-medians of interleaved rounds; DuckDB's COPY ... TO and pandas' to_csv time only their writing
-step, after an untimed read of the same report. PDF: seconds per 100 pages and peak memory at two
-page counts. Usage: compare.py LINES ROUNDS"""
+medians of interleaved rounds, once to a new file name (its target removed before each round, the
+main figure) and once over the file the previous round wrote (replacing a file flushes it to the
+disk first); DuckDB's COPY ... TO and pandas' to_csv time only their writing step, after an untimed
+read of the same report, each to a new file name too. PDF: seconds per 100 pages and peak memory at
+two page counts. The build is $KIV_BUILD (default build). Usage: compare.py LINES ROUNDS"""
 import os
 import statistics
 import subprocess
@@ -13,8 +15,9 @@ import time
 
 lines, runs = (int(a) for a in sys.argv[1:3])
 root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-bin_dir = os.path.join(root, "build", "bin")
-peers_dir = os.path.join(root, "build", "bench-peers")
+build_dir = os.path.join(root, os.environ.get("KIV_BUILD", "build"))
+bin_dir = os.path.join(build_dir, "bin")
+peers_dir = os.path.join(build_dir, "bench-peers")
 cli = os.path.join(bin_dir, "kivviewer-cli")
 work = tempfile.mkdtemp(prefix="kiv-bench-export-")
 PYTHON = "/usr/bin/python3"
@@ -32,6 +35,13 @@ def generate(count):
 
 
 cpu_of = {}
+
+
+def fresh(path):
+    """The path, with whatever an earlier round wrote there removed: the next run makes a new file."""
+    if os.path.exists(path):
+        os.remove(path)
+    return path
 
 
 def run(cmd):
@@ -54,44 +64,54 @@ def median_of(cmd_or_none, rounds):
 
 print(f"load before: {os.popen('uptime').read().strip()}")
 report = generate(lines)
-out_csv = os.path.join(work, "out.csv")
+new_csv = os.path.join(work, "new.csv")
+over_csv = os.path.join(work, "over.csv")
 commands = {"load (stats)": [cli, "stats", report],
-            "load + export csv": [cli, "export", report, "--format", "csv", "--out", out_csv]}
+            "export to a new file": [cli, "export", report, "--format", "csv", "--out", new_csv],
+            "export over a file": [cli, "export", report, "--format", "csv", "--out", over_csv]}
 times = {name: [] for name in commands}
 peaks = {name: 0.0 for name in commands}
-for round_ in range(runs + 1):
+for round_ in range(runs + 1):  # round 0 warms the caches and writes the file the rounds replace
     names = list(commands)
-    names = names[round_ % 2:] + names[:round_ % 2]
+    names = names[round_ % 3:] + names[:round_ % 3]
     for name in names:
+        if name == "export to a new file":
+            fresh(new_csv)
         t, peak, _ = run(commands[name])
         if round_:
             times[name].append(t)
         peaks[name] = max(peaks[name], peak)
 load = statistics.median(times["load (stats)"])
-export = statistics.median(times["load + export csv"]) - load
-print(f"\n{lines} lines, {os.path.getsize(report) / 1e6:.1f} MB; CSV written {os.path.getsize(out_csv) / 1e6:.1f} MB")
-print(f"  kivviewer-cli load            {load * 1000:8.1f} ms   peak {peaks['load (stats)']:7.1f} MB")
-print(f"  kivviewer-cli export (less load) {export * 1000:5.1f} ms   peak {peaks['load + export csv']:7.1f} MB")
-print(f"  export / load                 {export / load:8.2f}   (target <= 1.0)")
 load_cpu = statistics.median(cpu_of[tuple(commands["load (stats)"])])
-export_cpu = statistics.median(cpu_of[tuple(commands["load + export csv"])]) - load_cpu
-print(f"  CPU seconds: load {load_cpu:.3f}, export less load {export_cpu:.3f}, ratio {export_cpu / load_cpu:.2f}")
+print(f"\n{lines} lines, {os.path.getsize(report) / 1e6:.1f} MB; CSV written {os.path.getsize(new_csv) / 1e6:.1f} MB")
+print(f"  kivviewer-cli load                 {load * 1000:8.1f} ms   peak {peaks['load (stats)']:7.1f} MB")
+export_of = {}
+for name in ("export to a new file", "export over a file"):
+    export_of[name] = statistics.median(times[name]) - load
+    cpu = statistics.median(cpu_of[tuple(commands[name])]) - load_cpu
+    print(f"  {name} (less load) {export_of[name] * 1000:8.1f} ms   peak {peaks[name]:7.1f} MB   "
+          f"export / load {export_of[name] / load:5.2f} (target <= 1.0)   "
+          f"CPU seconds {cpu:.3f} (load {load_cpu:.3f}, ratio {cpu / load_cpu:.2f})")
+export = export_of["export to a new file"]
 
 peer_ms = {}
 duck = os.path.join(peers_dir, "duckdb_copy.mjs")
 if os.path.isdir(os.path.join(peers_dir, "node_modules", "@duckdb", "node-api")):
     subprocess.run(["cp", os.path.join(root, "bench", "export", "duckdb_copy.mjs"), duck], check=True)
+    duck_csv = os.path.join(work, "duck.csv")
     peer_ms["duckdb COPY TO"] = statistics.median(
-        float(run(["node", duck, report, os.path.join(work, "duck.csv")])[2]) for _ in range(3))
+        float(run(["node", duck, report, fresh(duck_csv)])[2]) for _ in range(3))
 else:
-    print("  duckdb: @duckdb/node-api missing (npm install --prefix build/bench-peers @duckdb/node-api), skipped")
+    print(f"  duckdb: @duckdb/node-api missing (npm install --prefix {peers_dir} @duckdb/node-api), skipped")
 try:
-    peer_ms["pandas to_csv"] = float(run([PYTHON, "-c", PANDAS, report, os.path.join(work, "pandas.csv")])[2])
+    pandas_csv = os.path.join(work, "pandas.csv")
+    peer_ms["pandas to_csv"] = float(run([PYTHON, "-c", PANDAS, report, fresh(pandas_csv)])[2])
 except (RuntimeError, ValueError):
     print("  pandas: not installed (python3-pandas), skipped")
 targets = {"duckdb COPY TO": 3, "pandas to_csv": 20}
 for name, ms in peer_ms.items():
-    print(f"  {name:29s} {ms:8.1f} ms   kiv faster by {ms / (export * 1000):6.1f}x (target >= {targets[name]}x)")
+    print(f"  {name:29s} {ms:8.1f} ms   kiv faster by {ms / (export * 1000):6.1f}x to a new file, "
+          f"{ms / (export_of['export over a file'] * 1000):6.1f}x over a file (target >= {targets[name]}x)")
 
 print("\nPDF (kivviewer-cli export --format pdf)")
 for count in (3000, 12000):

@@ -1,5 +1,6 @@
 #include "ExportWriter.h"
 
+#include "LargeMemory.h"
 #include "RunTasks.h"
 #include "Utf8Path.h"
 #include "Windows1252.h"
@@ -8,14 +9,17 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <future>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace kiv {
 namespace {
 
 constexpr size_t BlockRows = 8192; // rows one thread turns into text at a time, about a megabyte
+// A block's text starts in one huge page (LargeMemory.h): first touching small pages would cost
+// more than making the text.
+constexpr size_t PieceBytes = size_t(2) << 20;
 
 bool IsAscii(std::string_view text) {
     for (const char c : text)
@@ -115,50 +119,132 @@ bool HasSpecialBytes(std::string_view text) {
     return false;
 }
 
+// A TYPE read as a keyword is a text of its own, not the report's bytes; where the bytes in front of
+// FEATNAME spell the same keyword and the separator, they stand in for it, so that the row's fields
+// from TYPE on can be copied as one run.
+void ShareTypeWithLine(std::string_view line, char separator,
+                       std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) {
+    std::string_view& type = texts[MeasurementTable::TypeField];
+    const std::string_view name = texts[MeasurementTable::FeatNameField];
+    if (type.empty() || !name.data() || name.data() < line.data() + type.size() + 1 ||
+        name.data() > line.data() + line.size() || name.data()[-1] != separator)
+        return;
+    const char* bytes = name.data() - 1 - type.size();
+    // A keyword has a few letters: comparing them here costs less than a call.
+    for (size_t i = 0; i < type.size(); ++i)
+        if (bytes[i] != type[i]) return;
+    type = {bytes, type.size()};
+}
+
+// Writes a block's text in place: what grows it is checked once per run of bytes, not per byte.
+class PieceWriter {
+  public:
+    explicit PieceWriter(LargeArray<char>& out)
+        : out_(out), at_(out.data() + out.size()), end_(out.data() + out.capacity()) {}
+    ~PieceWriter() { out_.resize_for_overwrite(size_t(at_ - out_.data())); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    void Reserve(size_t bytes) {
+        if (size_t(end_ - at_) >= bytes) return;
+        const size_t used = size_t(at_ - out_.data());
+        out_.reserve(std::max({PieceBytes, out_.capacity() * 2, used + bytes}));
+        at_ = out_.data() + used;
+        end_ = out_.data() + out_.capacity();
+    }
+    // Only after a Reserve that covers it.
+    void Put(char c) { *at_++ = c; }
+    void PutRepeated(char c, size_t count) {
+        std::memset(at_, c, count);
+        at_ += count;
+    }
+    void Put(std::string_view bytes) {
+        std::memcpy(at_, bytes.data(), bytes.size());
+        at_ += bytes.size();
+    }
+
+  private:
+    LargeArray<char>& out_;
+    char* at_;
+    char* end_;
+};
+
 // The rows' lines, appended to out. Neighbouring fields that lie in the report's text one
 // delimiter apart (the file's own separator is the delimiter written) are copied as one run when
 // the run is plain ASCII without quotes or line breaks: a field never holds the separator it was
 // split on, so such a run needs no quoting. Every other field takes the quoting and conversion path.
+// The columns past the row's last value are empty: when the columns come in field order, they are
+// the last ones, written as one run of delimiters.
 void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows, const ExportColumns& columns,
-                 Delimited delimiter, std::string_view lineEnd, std::string& out) {
+                 Delimited delimiter, std::string_view lineEnd, LargeArray<char>& out) {
     const char separator = static_cast<char>(delimiter);
     std::array<std::string_view, MeasurementTable::LastTextField + 1> texts{};
-    std::string utf8;
+    std::string utf8, quoted;
     char rowNo[16];
+    const int* fields = columns.fields.data();
     const size_t columnCount = columns.fields.size();
+    // Per last field a row holds: how many of the first columns may hold a value.
+    std::array<size_t, MeasurementTable::LastTextField + 1> columnsThrough;
+    const bool inOrder = std::is_sorted(columns.fields.begin(), columns.fields.end());
+    for (int last = 0; last <= MeasurementTable::LastTextField; ++last)
+        columnsThrough[size_t(last)] =
+            inOrder ? size_t(std::upper_bound(columns.fields.begin(), columns.fields.end(), last) -
+                             columns.fields.begin())
+                    : columnCount;
+    // Delimiters, a line end and ROWNO: what a line takes besides its fields' bytes.
+    const size_t lineFrame = columnCount + lineEnd.size() + sizeof rowNo;
+    const auto text = [&](size_t c) { return texts[size_t(fields[c])]; };
+    const bool rowNoFirst = columnCount != 0 && fields[0] == MeasurementTable::RowNoField;
+    PieceWriter o(out);
     for (const size_t row : rows) {
         const RowView view = table.Row(row);
-        view.Texts(texts);
+        const size_t filled = columnsThrough[size_t(view.Texts(texts))];
+        ShareTypeWithLine(view.Span(), separator, texts);
         const auto end = std::to_chars(rowNo, rowNo + sizeof rowNo, view.RowNo()).ptr;
         texts[MeasurementTable::RowNoField] = {rowNo, size_t(end - rowNo)};
-        for (size_t c = 0; c < columnCount;) {
-            if (c != 0) out += separator;
-            const char* first = texts[size_t(columns.fields[c])].data();
-            std::string_view run = texts[size_t(columns.fields[c])];
+        o.Reserve(lineFrame);
+        size_t c = 0;
+        if (rowNoFirst) { // digits: nothing to quote or convert
+            o.Put(texts[MeasurementTable::RowNoField]);
+            c = 1;
+        }
+        while (c < filled) {
+            if (c != 0) o.Put(separator);
+            std::string_view run = text(c);
+            if (run.empty()) {
+                ++c;
+                continue;
+            }
+            const char* first = run.data();
             size_t next = c + 1;
-            for (; next < columnCount; ++next) {
-                const std::string_view following = texts[size_t(columns.fields[next])];
-                if (!run.data() || !following.data()) break; // a field the row does not have
+            for (; next < filled; ++next) {
+                const std::string_view following = text(next);
+                if (!following.data()) break; // a field the row does not have
                 const char* gap = run.data() + run.size();
                 if (following.data() != gap + 1 || *gap != separator) break;
                 run = {first, run.size() + 1 + following.size()};
             }
             if (!HasSpecialBytes(run) && (next > c + 1 || run.find(separator) == std::string_view::npos)) {
-                out += run;
+                o.Reserve(run.size() + lineFrame);
+                o.Put(run);
                 c = next;
                 continue;
             }
-            const std::string_view value = texts[size_t(columns.fields[c])];
+            const std::string_view value = text(c);
+            quoted.clear();
             if (IsAscii(value)) {
-                AppendField(out, value, delimiter);
+                AppendField(quoted, value, delimiter);
             } else {
                 utf8.clear();
                 AppendWindows1252AsUtf8(utf8, value);
-                AppendField(out, utf8, delimiter);
+                AppendField(quoted, utf8, delimiter);
             }
+            o.Reserve(quoted.size() + lineFrame);
+            o.Put(quoted);
             ++c;
         }
-        out += lineEnd;
+        o.PutRepeated(separator, columnCount - filled - (filled == 0 && columnCount != 0));
+        o.Put(lineEnd);
     }
 }
 
@@ -182,7 +268,7 @@ void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const
     // Blocks of rows are turned into text on several threads a wave at a time, and each wave is
     // written while the next one is made; memory stays at two waves however many rows there are.
     struct Wave {
-        std::vector<std::string> pieces;
+        std::vector<LargeArray<char>> pieces; // kept from wave to wave: fresh memory costs more than the text
         std::vector<std::vector<size_t>> rows;
         size_t blocks = 0;
     };
@@ -211,7 +297,7 @@ void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const
             rows.Slice(table, first, BlockRows, wave.rows[wave.blocks]);
         std::atomic<bool> stop{false};
         RunTasks(wave.blocks, threads, stop, [&](size_t b) {
-            wave.pieces[b].clear();
+            wave.pieces[b].resize_for_overwrite(0);
             AppendLines(table, wave.rows[b], columns, delimiter, format.LineEnd(), wave.pieces[b]);
         });
         finishWriting();
@@ -221,7 +307,7 @@ void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const
         made += waveRows;
         writing = std::async(std::launch::async, [&out, &wave, &written, waveRows] {
             for (size_t b = 0; b < wave.blocks; ++b)
-                out(wave.pieces[b]);
+                out({wave.pieces[b].data(), wave.pieces[b].size()});
             written += waveRows;
         });
     }

@@ -40,6 +40,7 @@ long WriteSome(int fd, const char* data, size_t size) {
 int FlushToDisk(int fd) {
     return ::_commit(fd);
 }
+void StartFlush(int, uint64_t, uint64_t) {}
 int CloseFile(int fd) {
     return ::_close(fd);
 }
@@ -65,6 +66,15 @@ int FlushToDisk(int fd) {
 }
 int CloseFile(int fd) {
     return ::close(fd);
+}
+// Starts writing the range to the disk without waiting for it, so that the flush before a rename
+// finds most of the bytes there already.
+void StartFlush(int fd, uint64_t from, uint64_t bytes) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(fd, off64_t(from), off64_t(bytes), SYNC_FILE_RANGE_WRITE); // only a head start
+#else
+    (void)fd, (void)from, (void)bytes;
+#endif
 }
 int RenameOver(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -127,6 +137,7 @@ FileReplacement::FileReplacement(const std::string& targetUtf8) : shownName_(tar
         if (fd_ < 0 && (errno != EEXIST || attempt == 100)) Fail("erstellt", errno);
         if (fd_ >= 0) temporary_ = PathUtf8(temporary);
     }
+    replacing_ = fs::exists(status);
 #ifndef _WIN32
     // The new file keeps who may read the old one.
     struct stat old {};
@@ -144,11 +155,19 @@ void FileReplacement::Write(std::string_view bytes) {
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) Fail("geschrieben", written < 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<size_t>(written));
+        if (replacing_) StartFlush(fd_, written_, static_cast<uint64_t>(written));
+        written_ += static_cast<uint64_t>(written);
     }
 }
 
 void FileReplacement::Commit() {
-    if (FlushToDisk(fd_) != 0) Fail("geschrieben", errno);
+    // A file the user has is replaced only by bytes already on the disk, so that a crash leaves the
+    // old file or the whole new one. A name nothing held yet skips the wait for the disk: a crash
+    // can then lose only the new file itself.
+    std::error_code ec;
+    const bool replaces =
+        temporary_.empty() || fs::symlink_status(Utf8Path(target_), ec).type() != fs::file_type::not_found;
+    if (replaces && FlushToDisk(fd_) != 0) Fail("geschrieben", errno);
     const int fd = fd_;
     fd_ = -1;
     if (CloseFile(fd) != 0) Fail("geschrieben", errno);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,7 +27,8 @@ class FileReplacement {
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void Write(std::string_view bytes);
-    // Flushes the bytes to the disk and puts the file in the target's place.
+    // Puts the file in the target's place. When that replaces a file, the bytes are flushed to the
+    // disk first; a new name is not waited for.
     void Commit();
 
   private:
@@ -37,6 +39,8 @@ class FileReplacement {
     std::string shownName_;
     std::string temporary_; // empty when writing the target directly
     int fd_ = -1;
+    bool replacing_ = false; // the target was a file when the writing began
+    uint64_t written_ = 0;
 };
 
 // The system's German description of the failures an export can meet (disk full, access denied,

@@ -157,20 +157,24 @@ void MeasurementTable::Rows::CountFilled(size_t row, uint8_t code, int sign) {
         if (fields & (uint32_t(1) << f)) filledByCode[code][f] += size_t(sign);
 }
 
-void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) const {
-    texts.fill({});
+int RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) const {
     const auto& rows = table_->rows_;
     const uint8_t* p = rows.cells.data() + rows.CellStart(row_);
     const int count = std::min<int>(*p++, MeasurementTable::LastTextField);
     uint64_t pos = rows.lineStart[row_];
+    texts[0] = {};
     for (int k = MeasurementTable::TypeField; k <= count; ++k) {
         const uint64_t start = pos + GetVarint(p);
         const uint64_t length = *p++;
         texts[size_t(k)] = {rows.text.data() + start, length};
         pos = start + length;
     }
-    if (rows.typeCode[row_] < OtherType)
+    std::fill(texts.begin() + count + 1, texts.end(), std::string_view());
+    if (rows.typeCode[row_] < OtherType) {
         texts[MeasurementTable::TypeField] = KeywordTypes[rows.typeCode[row_]];
+        return std::max(count, int(MeasurementTable::TypeField));
+    }
+    return count;
 }
 
 std::string_view RowView::Span() const {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace kiv;
@@ -106,6 +108,8 @@ class TestExportWriter : public QObject {
     void refusals();
     void failuresLeaveTheTargetUnchanged();
     void cancelLeavesTheTargetUnchanged();
+    void failedWriteLeavesNoPartialFile_data();
+    void failedWriteLeavesNoPartialFile();
     void readOnlyFolder();
 };
 
@@ -299,6 +303,54 @@ void TestExportWriter::cancelLeavesTheTargetUnchanged() {
     QCOMPARE(done.rowsDone.load(), uint64_t(20000));
     QCOMPARE(done.rowsTotal.load(), uint64_t(20000));
     QVERIFY(Contents(target).startsWith("\xEF\xBB\xBFROWNO,TYPE"));
+}
+
+// A new name is not flushed before the rename and a replaced file is: on either road a write that
+// fails half way (here the file size limit) leaves no part of the export under the target's name,
+// and an export that succeeds leaves the whole file and nothing beside it.
+void TestExportWriter::failedWriteLeavesNoPartialFile_data() {
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("new name") << false;
+    QTest::newRow("replacing a file") << true;
+}
+
+void TestExportWriter::failedWriteLeavesNoPartialFile() {
+    QFETCH(bool, targetExists);
+    std::string big;
+    for (int i = 0; i < 200000; ++i)
+        big += "PT,P" + std::to_string(i) + ",1.5,2.5,3.5\r\n";
+    const MeasurementTable table = Load(big);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.csv");
+    if (targetExists) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 1 << 20; // the export is several MB
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool failed = false;
+    try {
+        ExportDelimited(table, ExportRows::Shown(), ExportColumns::All(), {}, target.toStdString(), "");
+    } catch (const WriteError& e) {
+        failed = std::string_view(e.what()).find("nicht genügend Speicherplatz") != std::string_view::npos;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(failed);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    if (targetExists) QCOMPARE(Contents(target), QByteArray("old"));
+
+    ExportDelimited(table, ExportRows::Shown(), ExportColumns::All(), {}, target.toStdString(), "");
+    QCOMPARE(Contents(target), QByteArray::fromStdString(Write(table, ExportRows::Shown(), {})));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.csv"});
 }
 
 void TestExportWriter::readOnlyFolder() {
