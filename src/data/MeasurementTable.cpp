@@ -152,11 +152,12 @@ void MeasurementTable::Rows::CountFilled(size_t row, uint8_t code, int sign) {
         if (fields & (uint32_t(1) << f)) filledByCode[code][f] += size_t(sign);
 }
 
-void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) const {
-    texts.fill({});
+void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts, int lastField) const {
+    lastField = std::clamp(lastField, 0, MeasurementTable::LastTextField);
+    std::fill(texts.begin(), texts.begin() + lastField + 1, std::string_view());
     const auto& rows = table_->rows_;
     const uint8_t* p = rows.cells.data() + rows.CellStart(row_);
-    const int count = std::min<int>(*p++, MeasurementTable::LastTextField);
+    const int count = std::min<int>(*p++, lastField);
     uint64_t pos = rows.lineStart[row_];
     for (int k = MeasurementTable::TypeField; k <= count; ++k) {
         const uint64_t start = pos + GetVarint(p);
@@ -164,7 +165,7 @@ void RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField
         texts[size_t(k)] = {rows.text.data() + start, length};
         pos = start + length;
     }
-    if (rows.typeCode[row_] < OtherType)
+    if (lastField >= MeasurementTable::TypeField && rows.typeCode[row_] < OtherType)
         texts[MeasurementTable::TypeField] = KeywordTypes[rows.typeCode[row_]];
 }
 
