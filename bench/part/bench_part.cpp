@@ -104,10 +104,10 @@ int main(int argc, char** argv) {
     // A rectangle over half the view: its rows worked out aside, then taken over.
     start = Clock::now();
     const CellRect area = frame.Camera().Area();
-    const RowSelection rows = frame.RowsIn({area.Left, area.Top, (area.Left + area.Right) / 2, area.Bottom});
+    const RowSelection selected = frame.RowsIn({area.Left, area.Top, (area.Left + area.Right) / 2, area.Bottom});
     const double rectangle = Ms(start);
     start = Clock::now();
-    const auto shown = std::make_shared<const RowSelection>(rows);
+    const auto shown = std::make_shared<const RowSelection>(selected);
     const double takeOver = Ms(start);
     worstStep = std::max(worstStep, takeOver);
     std::filesystem::remove(path);

@@ -8,7 +8,7 @@
 namespace kiv {
 namespace {
 
-constexpr double NoNumber = -9999999999.0;
+constexpr double NoNumber = number_text::NoNumber;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -30,38 +30,10 @@ std::optional<double> ExactShortLiteral(uint64_t digits, size_t digitCount, size
     return power >= 0 ? value * Powers[power] : value / Powers[-power];
 }
 
-// A plain decimal literal ([sign] digits [. digits], 1 to 19 digits, nothing else) in one pass:
-// the value the full reading below gives it by the same exact road. Measured values are nearly
-// all of this form, and views that read millions of them spend most of their time here.
-bool PlainDecimal(std::string_view text, double& value) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    if (p == end) return false;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    uint64_t digits = 0;
-    const char* const intStart = p;
-    for (; p < end && IsDigit(*p); ++p)
-        digits = digits * 10 + uint64_t(*p - '0');
-    size_t digitCount = size_t(p - intStart), fracCount = 0;
-    if (p < end && *p == '.') {
-        const char* const fracStart = ++p;
-        for (; p < end && IsDigit(*p); ++p)
-            digits = digits * 10 + uint64_t(*p - '0');
-        fracCount = size_t(p - fracStart);
-        digitCount += fracCount;
-    }
-    if (p != end || digitCount == 0 || digitCount > 19) return false;
-    const std::optional<double> exact = ExactShortLiteral(digits, digitCount, fracCount, 0);
-    if (!exact) return false;
-    value = negative ? -*exact : *exact;
-    return true;
-}
-
 } // namespace
 
 std::optional<double> StrToFloat(std::string_view text) {
-    if (double value; PlainDecimal(text, value)) return value;
+    if (double value; number_text::PlainDecimal(text, value)) return value;
     size_t pos = 0;
     const auto skipSpaces = [&] {
         while (pos < text.size() && text[pos] == ' ')
@@ -155,7 +127,7 @@ double StrToFloatDef(std::string_view text, double defaultValue) {
     return StrToFloat(text).value_or(defaultValue);
 }
 
-std::optional<double> NumberText(std::string_view text) {
+std::optional<double> number_text::OtherNumberText(std::string_view text) {
     const std::optional<double> value = StrToFloat(text);
     return value && *value != NoNumber ? value : std::nullopt;
 }
