@@ -11,7 +11,7 @@ namespace kiv {
 // proves little).
 class ReadPace {
   public:
-    static constexpr double StepMilliseconds = 25;
+    static constexpr double StepMilliseconds = 20;
     static constexpr size_t FirstRows = 20'000, MinRows = 1'000, MaxRows = 2'000'000;
 
     size_t Rows() const { return rows_; }
