@@ -1,12 +1,15 @@
-// bench_part [ROWS] [SLICE]: a report of ROWS feature rows (default 1,000,000) written to a
-// temporary file and loaded, then the part view's steps timed against that load:
-//   open   the features read, fitted, projected, sorted into pixels and drawn (goal <= 0.3x load)
+// bench_part [ROWS]: a report of ROWS feature rows (default 1,000,000) written to a temporary file
+// and loaded, then the part view's steps timed against that load, each as the pane takes it:
+//   open   the features read in the pane's steps on the window's thread (all cores each), then
+//          fitted, projected, sorted into pixels and drawn (goal <= 0.3x load)
 //   orbit  a new angle projected, sorted and drawn (goal <= 40 ms)
 //   pick   the feature under the pointer (goal <= 15 ms)
-//   slice  the longest step of reading SLICE shown rows (default the pane's 5,000); the pane reads
-//          as many steps as fit in 40 ms per turn of the event loop, and projects and draws on a
-//          thread of its own past its synchronous limit (goal: no turn over 100 ms)
+//   rect   a rectangle over half the view: worked out on a thread of its own, then its rows taken
+//          over by the window's thread (one copy, as the pane's highlight makes)
+//   step   the longest step the window's thread takes: a reading step, or taking a rectangle's rows
+//          (goal: none over 100 ms)
 #include "PartFrame.h"
+#include "ReadPace.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <string>
 
 using namespace kiv;
@@ -43,8 +48,8 @@ std::string Report(size_t rows) {
 
 int main(int argc, char** argv) {
     const size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
-    const size_t slice = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 5'000;
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_part.csv";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("bench_part." + std::to_string(std::random_device{}()) + ".csv");
     std::ofstream(path, std::ios::binary) << Report(rows);
 
     auto start = Clock::now();
@@ -52,9 +57,22 @@ int main(int argc, char** argv) {
     table.LoadFromFile(path.string());
     const double load = Ms(start);
 
+    // As the pane reads: one step a turn of the event loop, as many rows as the pace says.
     start = Clock::now();
     PartPoints points;
-    points.AddAllShownRows(table);
+    points.Reserve(table.RecordCount());
+    ReadPace pace;
+    double worstStep = 0;
+    size_t steps = 0;
+    for (size_t first = 0; first < table.RecordCount(); ++steps) {
+        const size_t count = std::min(pace.Rows(), table.RecordCount() - first);
+        const auto step = Clock::now();
+        points.AddShownRows(table, first, count);
+        const double took = Ms(step);
+        pace.Took(count, took);
+        worstStep = std::max(worstStep, took);
+        first += count;
+    }
     const double read = Ms(start);
     PartCamera camera;
     camera.SetArea(PartFrame::AreaFor(1200, 800));
@@ -83,19 +101,15 @@ int main(int argc, char** argv) {
         found += frame.PickPoint(100 + i * 90, 100 + i * 60).has_value();
         pick += Ms(start) / Steps;
     }
-    // A rectangle over half the view, as the window's thread selects it.
+    // A rectangle over half the view: its rows worked out aside, then taken over.
     start = Clock::now();
     const CellRect area = frame.Camera().Area();
-    const size_t rectangleRows = frame.RowsIn({area.Left, area.Top, (area.Left + area.Right) / 2, area.Bottom}).Count();
+    const RowSelection selected = frame.RowsIn({area.Left, area.Top, (area.Left + area.Right) / 2, area.Bottom});
     const double rectangle = Ms(start);
-    double worstSlice = 0;
-    PartPoints sliced;
-    sliced.Reserve(table.RecordCount());
-    for (size_t first = 0; first < table.RecordCount(); first += slice) {
-        start = Clock::now();
-        sliced.AddShownRows(table, first, std::min(slice, table.RecordCount() - first));
-        worstSlice = std::max(worstSlice, Ms(start));
-    }
+    start = Clock::now();
+    const auto shown = std::make_shared<const RowSelection>(selected);
+    const double takeOver = Ms(start);
+    worstStep = std::max(worstStep, takeOver);
     std::filesystem::remove(path);
 
     double loadAverage[1] = {0};
@@ -106,8 +120,10 @@ int main(int argc, char** argv) {
     std::printf("orbit  %8.1f ms  mean of %d, worst %.1f ms, projecting and sorting %.1f ms of it (goal <= 40 ms)\n",
                 orbit, Steps, worstOrbit, project);
     std::printf("pick   %8.3f ms  mean of %d, %zu found (goal <= 15 ms)\n", pick, Steps, found);
-    std::printf("rect   %8.1f ms  rectangle over half the view, %zu rows, on the window's thread (goal <= 100 ms)\n",
-                rectangle, rectangleRows);
-    std::printf("slice  %8.1f ms  worst read of %zu rows on the window's thread (the pane stops a turn after 40 ms; goal <= 100 ms)\n", worstSlice, slice);
+    std::printf("rect   %8.1f ms  rectangle over half the view, %zu rows in %zu ranges, off the window's thread; "
+                "taken over in %.1f ms\n",
+                rectangle, shown->Count(), shown->Ranges().size(), takeOver);
+    std::printf("step   %8.1f ms  the window's longest step: %zu reading steps of up to %.0f ms planned (goal <= 100 ms)\n",
+                worstStep, steps, ReadPace::StepMilliseconds);
     return 0;
 }

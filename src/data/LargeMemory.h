@@ -98,4 +98,18 @@ template <typename T> class LargeArray {
     size_t capacity_ = 0;
 };
 
+// A standard allocator over the same blocks, for containers of plain values that may grow to
+// millions (a selection of scattered rows): copying one then costs a few faults, not thousands.
+template <typename T> struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U> LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    T* allocate(size_t count) {
+        if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(AllocateLarge(count * sizeof(T)));
+    }
+    void deallocate(T* block, size_t count) noexcept { FreeLarge(block, count * sizeof(T)); }
+    template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
+
 } // namespace kiv

@@ -157,10 +157,11 @@ void MeasurementTable::Rows::CountFilled(size_t row, uint8_t code, int sign) {
         if (fields & (uint32_t(1) << f)) filledByCode[code][f] += size_t(sign);
 }
 
-int RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) const {
+int RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts, int lastField) const {
+    lastField = std::clamp(lastField, 0, MeasurementTable::LastTextField);
     const auto& rows = table_->rows_;
     const uint8_t* p = rows.cells.data() + rows.CellStart(row_);
-    const int count = std::min<int>(*p++, MeasurementTable::LastTextField);
+    const int count = std::min<int>(*p++, lastField);
     uint64_t pos = rows.lineStart[row_];
     texts[0] = {};
     for (int k = MeasurementTable::TypeField; k <= count; ++k) {
@@ -169,8 +170,8 @@ int RowView::Texts(std::array<std::string_view, MeasurementTable::LastTextField 
         texts[size_t(k)] = {rows.text.data() + start, length};
         pos = start + length;
     }
-    std::fill(texts.begin() + count + 1, texts.end(), std::string_view());
-    if (rows.typeCode[row_] < OtherType) {
+    std::fill(texts.begin() + count + 1, texts.begin() + lastField + 1, std::string_view());
+    if (lastField >= MeasurementTable::TypeField && rows.typeCode[row_] < OtherType) {
         texts[MeasurementTable::TypeField] = KeywordTypes[rows.typeCode[row_]];
         return std::max(count, int(MeasurementTable::TypeField));
     }

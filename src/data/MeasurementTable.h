@@ -46,7 +46,11 @@ class RowView {
     // Every text field at once, as Text reads them, in one pass over the row: texts[f] for the
     // fields 1 TYPE .. 27 k2 (texts[0] stays empty). For reading whole rows. Returns the last field
     // the row holds a value for, empty or not (0 for none): those after it are unassigned.
-    int Texts(std::array<std::string_view, 28>& texts) const;
+    int Texts(std::array<std::string_view, 28>& texts) const { return Texts(texts, 27); }
+    // The same for the fields 1 TYPE .. lastField only, leaving the others as they were: a reader of
+    // the first few columns spares itself the rest of the row. Returns the last of those fields the
+    // row holds a value for.
+    int Texts(std::array<std::string_view, 28>& texts, int lastField) const;
     // The stretch of the loaded text the row's stored values are cut from (its whole line, surplus
     // values and line break included). A text absent from it is in none of the row's values, save
     // the two blanks a text-block line's empty TYPE reads as.

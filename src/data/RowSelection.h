@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LargeMemory.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -16,6 +18,10 @@ class RowSelection {
         bool operator==(const Range&) const = default;
     };
 
+    // In large blocks: a rectangle over millions of features selects millions of ranges, and the
+    // selection is copied to everyone who shows it.
+    using RangeList = std::vector<Range, LargeAllocator<Range>>;
+
     RowSelection() = default;
     // The rows of a sorted list (duplicates allowed), as ranges.
     static RowSelection FromSortedRows(const std::vector<size_t>& rows);
@@ -28,11 +34,11 @@ class RowSelection {
     bool Empty() const { return ranges_.empty(); }
     bool Contains(size_t row) const;
     size_t Count() const;
-    const std::vector<Range>& Ranges() const { return ranges_; }
+    const RangeList& Ranges() const { return ranges_; }
     bool operator==(const RowSelection&) const = default;
 
   private:
-    std::vector<Range> ranges_;
+    RangeList ranges_;
 };
 
 } // namespace kiv

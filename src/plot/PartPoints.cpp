@@ -14,6 +14,21 @@ namespace {
 
 constexpr int XField = 3, YField = 4, ZField = 5, IField = 6, JField = 7, KField = 8;
 
+// Whether the rows of a record type are features. Outside text blocks TYPE holds the keyword of
+// the row's record type, with or without "-C", so the keyword tells what the text would.
+const std::array<bool, ElementNames.size()> FeatureRecordTypes = [] {
+    std::array<bool, ElementNames.size()> feature{};
+    for (size_t type = 0; type < feature.size(); ++type)
+        feature[type] = IsFeatureType(ElementNames[type]);
+    return feature;
+}();
+
+bool IsFeatureRow(const RowView& row) {
+    const int32_t type = row.RecordType();
+    return row.RowNo() >= HeaderRowLimit && type != TextRecordType && type >= 0 &&
+           type < int32_t(FeatureRecordTypes.size()) && FeatureRecordTypes[size_t(type)];
+}
+
 } // namespace
 
 PartGlyph PartGlyphOf(int typeGroup) {
@@ -49,18 +64,18 @@ void PartPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, 
     x_.resize(base + count), y_.resize(base + count), z_.resize(base + count), dir_.resize((base + count) * 3);
     row_.resize(base + count), group_.resize(base + count);
     std::atomic<size_t> skipped{0};
-    RowBlocks blocks(firstShown, count, 1 << 16);
-    blocks.Run(threads ? threads : MachineTaskThreads(), 1, [&](size_t begin, size_t end, size_t slot) {
+    if (!threads) threads = MachineTaskThreads();
+    // Blocks small enough that a step of a few ten thousand rows keeps every thread busy.
+    RowBlocks blocks(firstShown, count, std::clamp<size_t>(count / (4 * threads), 1 << 12, 1 << 16));
+    blocks.Run(threads, 1, [&](size_t begin, size_t end, size_t slot) {
         size_t at = base + slot, missing = 0;
         std::array<std::string_view, MeasurementTable::LastTextField + 1> texts;
         for (size_t shown = begin; shown < end; ++shown) {
             const RowView row = table.Record(shown);
             // The first nine lines and a text block's lines hold no features, whatever they begin with.
-            if (row.RowNo() < HeaderRowLimit || row.RecordType() == TextRecordType ||
-                !IsFeatureType(row.Text(MeasurementTable::TypeField)))
-                continue;
+            if (!IsFeatureRow(row)) continue;
             // PlotNumber's rule, the row's values split once.
-            row.Texts(texts);
+            row.Texts(texts, KField);
             const auto x = NumberText(texts[XField]);
             const auto y = x ? NumberText(texts[YField]) : std::nullopt;
             const auto z = y ? NumberText(texts[ZField]) : std::nullopt;

@@ -8,7 +8,7 @@
 namespace kiv {
 namespace {
 
-constexpr double NoNumber = -9999999999.0;
+constexpr double NoNumber = number_text::NoNumber;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -33,6 +33,7 @@ std::optional<double> ExactShortLiteral(uint64_t digits, size_t digitCount, size
 } // namespace
 
 std::optional<double> StrToFloat(std::string_view text) {
+    if (double value; number_text::PlainDecimal(text, value)) return value;
     size_t pos = 0;
     const auto skipSpaces = [&] {
         while (pos < text.size() && text[pos] == ' ')
@@ -126,7 +127,7 @@ double StrToFloatDef(std::string_view text, double defaultValue) {
     return StrToFloat(text).value_or(defaultValue);
 }
 
-std::optional<double> NumberText(std::string_view text) {
+std::optional<double> number_text::OtherNumberText(std::string_view text) {
     const std::optional<double> value = StrToFloat(text);
     return value && *value != NoNumber ? value : std::nullopt;
 }

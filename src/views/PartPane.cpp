@@ -32,7 +32,7 @@ struct PartPane::Job {
     bool fit = false;
     PartCamera camera;
     int width = 1, height = 1;
-    RowSelection selection;
+    std::shared_ptr<const RowSelection> selection;
     std::optional<size_t> currentRow;
 };
 
@@ -105,7 +105,7 @@ class PartCanvas : public QWidget {
             if (mode == Mode::Rectangle && band_ && band_->isVisible()) {
                 band_->hide();
                 const QRect r = QRect(press_, at).normalized();
-                emit pane_.rowsSelected(pane_.frame_->RowsIn({r.left(), r.top(), r.right() + 1, r.bottom() + 1}));
+                pane_.SelectRectangle({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
                 return;
             }
             if (dragged_) return;
@@ -156,6 +156,7 @@ PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
     : QWidget(parent), table_(table), points_(std::make_shared<PartPoints>()) {
     setObjectName(QStringLiteral("PartPane"));
     pool_.setMaxThreadCount(1);
+    selectPool_.setMaxThreadCount(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -196,6 +197,8 @@ PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
 }
 
 PartPane::~PartPane() {
+    ++rectangleTicket_;
+    selectPool_.waitForDone();
     WaitForJob();
 }
 
@@ -205,6 +208,37 @@ QWidget* PartPane::Canvas() const {
 
 void PartPane::WaitForJob() {
     pool_.waitForDone();
+}
+
+void PartPane::SelectRectangle(CellRect rect) {
+    if (!frame_) return;
+    const uint64_t ticket = ++rectangleTicket_;
+    if (frame_->Count() <= SynchronousLimit) {
+        selecting_ = false;
+        emit rowsSelected(frame_->RowsIn(rect));
+        return;
+    }
+    selecting_ = true;
+    selectPool_.start([this, frame = frame_, rect, ticket] {
+        if (ticket != rectangleTicket_) return; // a newer one is waiting behind
+        std::shared_ptr<const RowSelection> rows;
+        std::exception_ptr failure;
+        try {
+            rows = std::make_shared<const RowSelection>(frame->RowsIn(rect));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, ticket, rows, failure] { HandlerEdge::Run([&] { RectangleFinished(ticket, rows, failure); }); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PartPane::RectangleFinished(uint64_t ticket, std::shared_ptr<const RowSelection> rows, std::exception_ptr failure) {
+    if (ticket != rectangleTicket_) return;
+    selecting_ = false;
+    if (failure) std::rethrow_exception(failure);
+    emit rowsSelected(*rows);
 }
 
 void PartPane::showEvent(QShowEvent* event) {
@@ -219,10 +253,14 @@ void PartPane::ReloadRows() {
     reader_->stop();
     if (!isVisible()) return;
     stale_ = false;
+    // A rectangle of the rows before is of no use now.
+    ++rectangleTicket_;
+    selecting_ = false;
     // A job still drawing keeps the old features alive.
     points_ = std::make_shared<PartPoints>();
     points_->Reserve(table_.RecordCount());
     readTo_ = 0;
+    sincePicture_.start();
     ReadSlice();
 }
 
@@ -233,7 +271,10 @@ void PartPane::AppendRows(size_t, size_t) {
         stale_ = true;
         return;
     }
-    if (!reader_->isActive()) ReadSlice();
+    if (!reader_->isActive()) {
+        sincePicture_.start();
+        ReadSlice();
+    }
 }
 
 void PartPane::ReadSlice() {
@@ -242,29 +283,33 @@ void PartPane::ReadSlice() {
         ReloadRows();
         return;
     }
+    const size_t count = std::min(pace_.Rows(), shown - readTo_);
+    if (points_->Size() + count > points_->Capacity()) {
+        // Growing moves the features: no picture may be reading them then.
+        WaitForJob();
+        points_->Reserve(std::max(points_->Capacity() * 2, points_->Size() + count));
+    }
     QElapsedTimer spent;
     spent.start();
-    do {
-        const size_t count = std::min(RowsPerSlice, shown - readTo_);
-        if (points_->Size() + count > points_->Capacity()) {
-            // Growing moves the features: no picture may be reading them then.
-            WaitForJob();
-            points_->Reserve(std::max(points_->Capacity() * 2, points_->Size() + count));
-        }
-        points_->AddShownRows(table_, readTo_, count);
-        readTo_ += count;
-    } while (readTo_ < shown && spent.elapsed() < SliceMilliseconds);
+    points_->AddShownRows(table_, readTo_, count);
+    pace_.Took(count, double(spent.nsecsElapsed()) / 1e6);
+    readTo_ += count;
     if (readTo_ < shown) reader_->start();
     const size_t skipped = points_->Skipped();
     QString note = QStringLiteral("%1 features").arg(QString::fromStdString(GroupedCount(points_->Size())));
     if (skipped) note += QStringLiteral(", %1 without X, Y, Z numbers").arg(QString::fromStdString(GroupedCount(skipped)));
     if (readTo_ < shown) note += QStringLiteral(" (reading %1%)").arg(shown ? readTo_ * 100 / shown : 100);
     note_->setText(note);
-    RequestPicture(true);
+    // Pictures of half-read features would only slow the reading down: one now and then shows
+    // that it goes on.
+    if (readTo_ == shown || sincePicture_.elapsed() >= ProgressPictureMilliseconds) {
+        sincePicture_.start();
+        RequestPicture(true);
+    }
 }
 
 void PartPane::ShowSelection(const RowSelection& selection, size_t currentTableRow) {
-    selection_ = selection;
+    selection_ = std::make_shared<const RowSelection>(selection);
     currentRow_ = currentTableRow == MeasurementTable::npos ? std::nullopt : std::optional<size_t>(currentTableRow);
     RequestPicture(false);
 }
@@ -300,7 +345,7 @@ void PartPane::ViewChanged() {
 }
 
 bool PartPane::Settled() const {
-    return !stale_ && readTo_ == table_.RecordCount() && !running_ && !wanted_;
+    return !stale_ && readTo_ == table_.RecordCount() && !running_ && !wanted_ && !selecting_;
 }
 
 void PartPane::RequestPicture(bool project) {
@@ -357,7 +402,7 @@ std::shared_ptr<PartPane::Result> PartPane::Run(const Job& job) {
         result->frame = std::move(frame);
         result->fitted = job.fit;
     }
-    result->ops = result->frame->Draw(*job.points, job.selection, job.currentRow);
+    result->ops = result->frame->Draw(*job.points, *job.selection, job.currentRow);
     return result;
 }
 

@@ -2,11 +2,15 @@
 
 #include "MeasurementTable.h"
 #include "PartFrame.h"
+#include "ReadPace.h"
 #include "RowSelection.h"
 
+#include <QElapsedTimer>
 #include <QThreadPool>
 #include <QWidget>
 
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,18 +28,19 @@ class PartCanvas;
 // knows the table and nothing of the window: whoever owns the rows tells it when they change and
 // what is selected, and hears which rows the user picked.
 //
-// The features are read from the table in slices between events, and each picture is projected,
-// sorted into pixels and drawn on a thread of its own once there are many; the canvas shows the
-// last finished picture meanwhile, so no step holds the window up for long.
+// The features are read from the table on every core in steps between events (the table changes
+// only on the window's thread, so it is read there), each picture is projected, sorted into pixels
+// and drawn on a thread of its own once there are many, and so is a rectangle's selection; the
+// canvas shows the last finished picture meanwhile, so no step holds the window up for long.
 class PartPane : public QWidget {
     Q_OBJECT
   public:
-    // Up to this many features a picture is made at once, on the window's thread.
+    // Up to this many features a picture, or a rectangle's rows, is made at once, on the window's thread.
     static constexpr size_t SynchronousLimit = 200'000;
-    // Shown rows are read in steps of this many, for up to SliceMilliseconds per turn of the event
-    // loop, so a busy machine reads fewer per turn rather than holding the window up longer.
-    static constexpr size_t RowsPerSlice = 5'000;
-    static constexpr int SliceMilliseconds = 40;
+    // Shown rows are read one step a turn of the event loop, each step as many as ReadPace says
+    // fit, so a busy machine reads fewer per turn rather than holding the window up longer.
+    // While reading, a picture of the features read so far is shown this often.
+    static constexpr int ProgressPictureMilliseconds = 250;
 
     explicit PartPane(const MeasurementTable& table, QWidget* parent = nullptr);
     ~PartPane() override;
@@ -56,7 +61,13 @@ class PartPane : public QWidget {
     // Writes the picture as drawn into a .png, .svg or .pdf file; false when that fails.
     bool SavePicture(const QString& path);
 
-    // Whether every row is read and the picture shows the view as it now stands.
+    // Selects the rows of the features of the shown picture inside the rectangle (right and bottom
+    // exclusive) as a dragged rectangle does: rowsSelected follows, at once or from another thread
+    // when there are many; a newer rectangle or a reload drops an older one still being worked out.
+    void SelectRectangle(CellRect rect);
+
+    // Whether every row is read, the picture shows the view as it now stands, and no rectangle is
+    // being worked out.
     bool Settled() const;
     const PartCamera& Camera() const { return camera_; }
     // The picture shown now, and its drawing operations.
@@ -85,6 +96,7 @@ class PartPane : public QWidget {
     void RequestPicture(bool project);
     void StartJob();
     void Finished(std::shared_ptr<Result> result);
+    void RectangleFinished(uint64_t ticket, std::shared_ptr<const RowSelection> rows, std::exception_ptr failure);
     static std::shared_ptr<Result> Run(const Job& job);
     void WaitForJob();
     void Hover(const QPoint& at);
@@ -94,10 +106,12 @@ class PartPane : public QWidget {
     const MeasurementTable& table_;
     std::shared_ptr<PartPoints> points_;
     size_t readTo_ = 0;           // shown rows read into points_
+    ReadPace pace_;
+    QElapsedTimer sincePicture_;  // while reading: since the last picture was asked for
     bool stale_ = true;           // the rows changed while the pane was hidden
     bool fitted_ = true;          // shows everything: new rows fit again
     PartCamera camera_;
-    RowSelection selection_;
+    std::shared_ptr<const RowSelection> selection_ = std::make_shared<const RowSelection>();
     std::optional<size_t> currentRow_;
 
     std::shared_ptr<const PartFrame> frame_; // the picture shown
@@ -108,6 +122,10 @@ class PartPane : public QWidget {
     bool wanted_ = false;  // a picture is asked for that no running job makes
     bool project_ = false; // ... and it needs the features projected anew
     QThreadPool pool_;
+    // The rectangle being worked out on selectPool_; a newer one, or a reload, takes a new ticket.
+    std::atomic<uint64_t> rectangleTicket_{0};
+    bool selecting_ = false;
+    QThreadPool selectPool_;
 
     QTimer* reader_ = nullptr;
     QLabel* note_ = nullptr;

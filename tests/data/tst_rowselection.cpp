@@ -4,10 +4,10 @@
 
 using namespace kiv;
 
-Q_DECLARE_METATYPE(std::vector<kiv::RowSelection::Range>)
+Q_DECLARE_METATYPE(kiv::RowSelection::RangeList)
 
 namespace {
-using Ranges = std::vector<RowSelection::Range>;
+using Ranges = RowSelection::RangeList;
 }
 
 class TestRowSelection : public QObject {

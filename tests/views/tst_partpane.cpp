@@ -183,7 +183,7 @@ class TestPartPane : public QObject {
     // arrives and a pick still names the right one.
     void manyFeaturesOffTheWindowThread() {
         std::string lines;
-        const size_t count = PartPane::SynchronousLimit + PartPane::RowsPerSlice / 2;
+        const size_t count = PartPane::SynchronousLimit + 2'500;
         lines.reserve(count * 24);
         for (size_t i = 0; i < count; ++i)
             lines += "PT,p," + std::to_string(i % 1000) + "," + std::to_string(i / 1000) + ",0\n";
@@ -195,6 +195,36 @@ class TestPartPane : public QObject {
         QTest::mouseClick(p.pane.Canvas(), Qt::LeftButton, {}, p.At(count - 1));
         QCOMPARE(p.picked.size(), size_t(1));
         QCOMPARE(p.picked[0], count - 1 + 9);
+    }
+
+    // Past the limit a rectangle's rows are worked out on another thread and arrive later; a newer
+    // rectangle drops an older one not yet arrived, and so does a reload.
+    void manyFeaturesRectangleOffTheWindowThread() {
+        std::string lines;
+        const size_t count = PartPane::SynchronousLimit + 2'500;
+        lines.reserve(count * 24);
+        for (size_t i = 0; i < count; ++i)
+            lines += "PT,p," + std::to_string(i % 1000) + "," + std::to_string(i / 1000) + ",0\n";
+        const MeasurementTable table = Loaded(lines);
+        Pane p(table);
+        p.Press("PartTop");
+        const CellRect area = p.pane.ShownFrame()->Camera().Area();
+        const QPoint last = p.At(count - 1);
+        const CellRect corner{last.x(), last.y(), last.x() + 1, last.y() + 1};
+        const RowSelection expected = p.pane.ShownFrame()->RowsIn(corner);
+        QVERIFY(expected.Contains(count - 1 + 9));
+
+        p.pane.SelectRectangle(area);
+        p.pane.SelectRectangle(corner);
+        QVERIFY(!p.pane.Settled());
+        QTRY_VERIFY(p.pane.Settled());
+        QCOMPARE(p.selected.size(), size_t(1));
+        QCOMPARE(p.selected[0], expected);
+
+        p.pane.SelectRectangle(area);
+        p.pane.ReloadRows();
+        QTRY_VERIFY(p.pane.Settled());
+        QCOMPARE(p.selected.size(), size_t(1));
     }
 
     void savesPictures_data() {
