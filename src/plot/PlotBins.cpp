@@ -22,8 +22,9 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
     const size_t bands = (bins + BandBins - 1) / BandBins;
     const size_t count = points.Size();
     if (!threads) threads = MachineTaskThreads();
-    // A small plot is not worth a thread.
-    const size_t parts = count < (1 << 16) ? 1 : std::min<size_t>(threads, count >> 15);
+    // A small plot is not worth a thread. A few parts per thread, so that a thread the machine
+    // holds back leaves its parts to the others.
+    const size_t parts = count < (1 << 16) ? 1 : std::min<size_t>(size_t(threads) * 4, count >> 15);
     const size_t perPart = (count + parts - 1) / parts;
     std::atomic<bool> stop{false};
 

@@ -49,7 +49,7 @@ QStringList Ops(const std::vector<PlotOp>& ops, PlotOpKind kind) {
 
 std::vector<PlotMarker> MarkersOf(const std::vector<PlotOp>& ops, int size) {
     for (const PlotOp& op : ops)
-        if (op.kind == PlotOpKind::Markers && op.markerSize == size) return op.markers;
+        if (op.kind == PlotOpKind::Markers && op.markerSize == size) return AllMarkers(op);
     return {};
 }
 
