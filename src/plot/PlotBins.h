@@ -58,6 +58,7 @@ class PlotBins {
 
   private:
     static constexpr uint32_t NoBin = UINT32_MAX;
+    static void PixelsOf(const double* xs, const double* ys, size_t count, const PlotAxes& axes, uint32_t* bins);
 
     PlotAxes axes_;
     HiddenGroups hidden_{};

@@ -83,8 +83,11 @@ void WriteRasterMarkers(QRgb* pixels, qsizetype stride, const QRect& clip, const
         }
         if (!any) continue;
         QRgb* line = pixels + y * stride;
-        for (int x = 0; x < width; ++x)
-            if (shown[size_t(x)]) line[x] = palette[shown[size_t(x)]];
+        for (int x = 0; x < width; ++x) { // without a branch: dense markers leave it unpredictable
+            const uint8_t cell = shown[size_t(x)];
+            const QRgb rgb = palette[cell];
+            line[x] = cell ? rgb : line[x];
+        }
     }
 }
 
