@@ -42,6 +42,12 @@ void WriteListedMarkers(QRgb* pixels, qsizetype stride, const QRect& clip, const
     }
 }
 
+// The cell of the first unless it is empty, else of the second; both read, so that the compiler
+// takes many cells a step.
+inline uint8_t Marked(uint8_t first, uint8_t second) {
+    return uint8_t(first | (second & -uint8_t(first == 0)));
+}
+
 // A raster's squares pixel by pixel rather than square by square: a pixel shows the square drawn
 // last over it, the marked cell nearest below, then nearest right, within a square's reach. So
 // each raster row is first spread sideways, then each picture row takes the lowest spread row
@@ -66,7 +72,7 @@ void WriteRasterMarkers(QRgb* pixels, qsizetype stride, const QRect& clip, const
             const int offset = clip.left() + half - k - raster.area.Left;
             const int first = std::max(0, -offset), last = std::min(width, rasterWidth - offset);
             for (int x = first; x < last; ++x)
-                out[x] = out[x] ? out[x] : cells[x + offset];
+                out[x] = Marked(out[x], cells[x + offset]);
         }
     }
     std::vector<uint8_t> shown(static_cast<size_t>(width));
@@ -78,7 +84,7 @@ void WriteRasterMarkers(QRgb* pixels, qsizetype stride, const QRect& clip, const
             if (r < 0 || r >= rasterHeight) continue;
             const uint8_t* row = spread.data() + size_t(r) * size_t(width);
             for (int x = 0; x < width; ++x)
-                shown[size_t(x)] = shown[size_t(x)] ? shown[size_t(x)] : row[x];
+                shown[size_t(x)] = Marked(shown[size_t(x)], row[x]);
             any = true;
         }
         if (!any) continue;
