@@ -119,6 +119,21 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
     occupied_ = occupiedTotal;
 }
 
+void PlotBins::TopGroups(const PlotPoints& points, uint8_t* cells) const {
+    if (start_.empty() || entries_.empty()) {
+        std::fill(cells, cells + size_t(axes_.Width()) * size_t(axes_.Height()), uint8_t(0));
+        return;
+    }
+    const size_t bins = start_.size() - 1;
+    for (size_t bin = 0; bin < bins; ++bin) {
+        // An empty pixel reads its neighbour's top point and throws the group away.
+        const uint32_t end = start_[bin + 1];
+        const uint32_t top = entries_[std::max<uint32_t>(end, 1) - 1];
+        const uint8_t group = uint8_t(std::min(points.Group(top), TypeGroupCount - 1));
+        cells[bin] = end != start_[bin] ? uint8_t(group + 1) : uint8_t(0);
+    }
+}
+
 std::span<const uint32_t> PlotBins::PointsAt(int column, int row) const {
     if (column < 0 || row < 0 || column >= axes_.Width() || row >= axes_.Height() || start_.empty()) return {};
     const size_t bin = size_t(column) + size_t(row) * size_t(axes_.Width());

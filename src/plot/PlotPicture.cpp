@@ -245,12 +245,8 @@ std::shared_ptr<const MarkerRaster> Plot::PointRaster() const {
     }
     MarkerRaster& raster = *raster_;
     raster.area = Axes().Area();
-    raster.cells.assign(size_t(raster.Width()) * size_t(raster.Height()), 0);
-    uint8_t* cells = raster.cells.data();
-    const size_t width = size_t(raster.Width());
-    bins_.ForEachOccupied([&](int column, int row, uint32_t top) {
-        cells[size_t(column) + size_t(row) * width] = uint8_t(1 + std::clamp(points_.Group(top), 0, TypeGroupCount - 1));
-    });
+    raster.cells.resize(size_t(raster.Width()) * size_t(raster.Height()));
+    bins_.TopGroups(points_, raster.cells.data());
     return raster_;
 }
 
