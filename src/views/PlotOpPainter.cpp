@@ -60,31 +60,26 @@ void WriteRasterMarkers(QRgb* pixels, qsizetype stride, const QRect& clip, const
     std::array<QRgb, 256> palette{};
     for (size_t i = 0; i < std::min<size_t>(raster.colors.size(), 255); ++i)
         palette[i + 1] = ToQRgb(raster.colors[i]);
-    // Per raster row and clip column: the cell the column shows of that row, or 0.
+    // Per clip column: the cell it shows of one raster row (spread), of every row in reach (shown).
     const int width = clip.width();
-    static thread_local std::vector<uint8_t> spread;
-    spread.assign(size_t(rasterHeight) * size_t(width), 0);
-    for (int r = 0; r < rasterHeight; ++r) {
-        uint8_t* out = spread.data() + size_t(r) * size_t(width);
-        const uint8_t* cells = raster.cells.data() + size_t(r) * size_t(rasterWidth);
-        for (int k = 0; k < size; ++k) {
-            // Column x of the clip shows cell x + offset at this step.
-            const int offset = clip.left() + half - k - raster.area.Left;
-            const int first = std::max(0, -offset), last = std::min(width, rasterWidth - offset);
-            for (int x = first; x < last; ++x)
-                out[x] = Marked(out[x], cells[x + offset]);
-        }
-    }
-    std::vector<uint8_t> shown(static_cast<size_t>(width));
+    std::vector<uint8_t> spread(static_cast<size_t>(width)), shown(static_cast<size_t>(width));
     for (int y = 0; y < clip.height(); ++y) {
         std::fill(shown.begin(), shown.end(), 0);
         bool any = false;
         for (int k = 0; k < size; ++k) {
             const int r = clip.top() + y + half - k - raster.area.Top;
             if (r < 0 || r >= rasterHeight) continue;
-            const uint8_t* row = spread.data() + size_t(r) * size_t(width);
+            const uint8_t* cells = raster.cells.data() + size_t(r) * size_t(rasterWidth);
+            std::fill(spread.begin(), spread.end(), 0);
+            for (int j = 0; j < size; ++j) {
+                // Column x of the clip shows cell x + offset at this step.
+                const int offset = clip.left() + half - j - raster.area.Left;
+                const int first = std::max(0, -offset), last = std::min(width, rasterWidth - offset);
+                for (int x = first; x < last; ++x)
+                    spread[size_t(x)] = Marked(spread[size_t(x)], cells[x + offset]);
+            }
             for (int x = 0; x < width; ++x)
-                shown[size_t(x)] = Marked(shown[size_t(x)], row[x]);
+                shown[size_t(x)] = Marked(shown[size_t(x)], spread[size_t(x)]);
             any = true;
         }
         if (!any) continue;
