@@ -24,6 +24,7 @@
 #include <qcustomplot.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace kiv;
@@ -59,6 +60,13 @@ double MemoryMiB(const char* key) {
     return 0;
 }
 
+// Page faults so far: first touches of fresh memory, which cost much on a virtual machine.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double LoadAverage() {
     std::ifstream in("/proc/loadavg");
     double one = 0;
@@ -74,16 +82,23 @@ bool Generate(const QString& path, const char* lines) {
 
 // Ours from the points read (the numbers are read from the text once per change of the shown
 // rows, as the pane does): fitted, sorted into pixels, drawn, painted into an image.
-QImage OursPicture(Plot& plot) {
+// Each side paints into `image`: a picture kept from one round to the next, as a window's is, or
+// a fresh one per round when it is null.
+QImage OursPicture(Plot& plot, QImage image = {}) {
+    const long faults0 = MinorFaults();
     const double fit = Seconds([&] { plot.FitAll(); });
+    const long faults1 = MinorFaults();
     std::vector<PlotOp> ops;
     const double draw = Seconds([&] { ops = plot.Draw(); });
-    QImage image(Width, Height, QImage::Format_RGB32);
+    const long faults2 = MinorFaults();
+    if (image.isNull()) image = QImage(Width, Height, QImage::Format_RGB32);
     const double paint = Seconds([&] {
         QPainter painter(&image);
         PaintPlotOps(painter, ops);
     });
-    if (getenv("KIV_BENCH_STEPS")) std::fprintf(stderr, "  fit+sort %.1f ms, draw %.1f ms, paint %.1f ms\n", fit * 1e3, draw * 1e3, paint * 1e3);
+    if (getenv("KIV_BENCH_STEPS"))
+        std::fprintf(stderr, "  fit+sort %.1f ms (%ld faults), draw %.1f ms (%ld), paint %.1f ms (%ld)\n", fit * 1e3,
+                     faults1 - faults0, draw * 1e3, faults2 - faults1, paint * 1e3, MinorFaults() - faults2);
     return image;
 }
 
@@ -96,7 +111,8 @@ Plot OursPlot(const MeasurementTable& table, int xField, bool lines) {
     return plot;
 }
 
-QImage TheirsPicture(const QVector<double>& keys, const QVector<double>& values, bool lines, bool sorted) {
+QImage TheirsPicture(const QVector<double>& keys, const QVector<double>& values, bool lines, bool sorted,
+                     QImage image = {}) {
     QCustomPlot plot;
     plot.resize(Width, Height);
     QCPGraph* graph = plot.addGraph();
@@ -109,9 +125,10 @@ QImage TheirsPicture(const QVector<double>& keys, const QVector<double>& values,
     }
     graph->setData(keys, values, sorted);
     plot.rescaleAxes();
-    QImage image(Width, Height, QImage::Format_RGB32);
+    if (image.isNull()) image = QImage(Width, Height, QImage::Format_RGB32);
     QCPPainter painter(&image);
     plot.toPainter(&painter, Width, Height);
+    painter.end();
     return image;
 }
 
@@ -146,16 +163,30 @@ int main(int argc, char** argv) {
         PointsOf(table, 3, keys, values);
         const double read = Seconds([&] { OursPlot(table, 3, false); });
         Plot plot = OursPlot(table, 3, false);
-        std::vector<double> ours, theirs;
-        for (int i = 0; i < rounds; ++i) { // interleaved: both see the same load
-            ours.push_back(Seconds([&] { OursPicture(plot); }));
-            theirs.push_back(Seconds([&] { TheirsPicture(keys, values, false, false); }));
+        // Interleaved, so that both see the same load. First into pictures kept from round to
+        // round, as a window paints: the measure. Then into a fresh picture each round, whose
+        // first touch of its pages costs both sides the same.
+        QImage oursImage(Width, Height, QImage::Format_RGB32), theirsImage(Width, Height, QImage::Format_RGB32);
+        oursImage.fill(Qt::white);
+        theirsImage.fill(Qt::white);
+        std::vector<double> ours, theirs, oursFresh, theirsFresh;
+        for (int i = 0; i < rounds; ++i) {
+            ours.push_back(Seconds([&] { oursImage = OursPicture(plot, std::move(oursImage)); }));
+            theirs.push_back(Seconds([&] { theirsImage = TheirsPicture(keys, values, false, false, std::move(theirsImage)); }));
         }
-        std::printf("scatter, unsorted X, %lld points: ours %.1f ms, QCustomPlot %.1f ms (both from the points); "
-                    "ours/theirs %.3f (target at most 0.05); reading the points from the text %.1f ms\n",
+        for (int i = 0; i < rounds; ++i) {
+            oursFresh.push_back(Seconds([&] { OursPicture(plot); }));
+            theirsFresh.push_back(Seconds([&] { TheirsPicture(keys, values, false, false); }));
+        }
+        std::printf("scatter, unsorted X, %lld points: ours %.1f ms, QCustomPlot %.1f ms (both from the points, each "
+                    "into its kept picture); ours/theirs %.3f (target at most 0.05); reading the points from the text "
+                    "%.1f ms\n",
                     (long long)keys.size(), Median(ours) * 1e3, Median(theirs) * 1e3, Median(ours) / Median(theirs),
                     read * 1e3);
+        std::printf("  the same into a fresh picture each round: ours %.1f ms, QCustomPlot %.1f ms; ours/theirs %.3f\n",
+                    Median(oursFresh) * 1e3, Median(theirsFresh) * 1e3, Median(oursFresh) / Median(theirsFresh));
     }
+    if (getenv("KIV_BENCH_SCATTER_ONLY")) return 0; // for profiling the scatter alone
 
     const double base = MemoryMiB("VmRSS");
     MeasurementTable table;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,7 @@ template <typename T> struct LargeBufferAllocator {
     template <typename U> LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
 
     T* allocate(size_t count) {
+        if (count > size_t(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T) / 2) throw std::bad_array_new_length();
         const size_t bytes = count * sizeof(T);
         if (bytes < HugePage) return static_cast<T*>(::operator new(bytes));
         const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;

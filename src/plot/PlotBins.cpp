@@ -9,6 +9,32 @@
 
 namespace kiv {
 
+namespace {
+
+// The points worked out a chunk at a time: one pass the compiler turns into vector steps, then
+// one for what it cannot (hidden types, counting), over numbers still in the cache.
+constexpr size_t PointChunk = 4096;
+
+} // namespace
+
+// The pixel of each of `count` points as BinOf works it out for a visible one, to the last bit:
+// the same expressions, without its branches, so that the compiler takes several points a step.
+void PlotBins::PixelsOf(const double* xs, const double* ys, size_t count, const PlotAxes& axes, uint32_t* bins) {
+    const double xLow = axes.X().low * 0.5, xSpan = axes.X().high * 0.5 - xLow;
+    const double yLow = axes.Y().low * 0.5, ySpan = axes.Y().high * 0.5 - yLow;
+    const int width = axes.Width(), height = axes.Height();
+    const double columns = width, rows = height;
+    for (size_t i = 0; i < count; ++i) {
+        const double fx = (xs[i] * 0.5 - xLow) / xSpan;
+        const double fy = (ys[i] * 0.5 - yLow) / ySpan;
+        const bool inside = (fx >= 0) & (fx <= 1) & (fy >= 0) & (fy <= 1);
+        const int32_t column = int32_t((inside ? fx : 0.0) * columns);
+        const int32_t row = int32_t((inside ? 1 - fy : 0.0) * rows);
+        const uint32_t bin = uint32_t((column < width - 1 ? column : width - 1) + (row < height - 1 ? row : height - 1) * width);
+        bins[i] = inside ? bin : NoBin;
+    }
+}
+
 // The points are sorted by pixel in two stable counting passes, so that no pass touches memory
 // at random: first into bands of BandBins pixels (few enough counters to stay in the cache, few
 // enough streams to write), then each band on its own, its counters fitting the first-level cache.
@@ -22,21 +48,26 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
     const size_t bands = (bins + BandBins - 1) / BandBins;
     const size_t count = points.Size();
     if (!threads) threads = MachineTaskThreads();
-    // A small plot is not worth a thread.
-    const size_t parts = count < (1 << 16) ? 1 : std::min<size_t>(threads, count >> 15);
+    // A small plot is not worth a thread. A few parts per thread, so that a thread the machine
+    // holds back leaves its parts to the others.
+    const size_t parts = count < (1 << 16) ? 1 : std::min<size_t>(size_t(threads) * 4, count >> 15);
     const size_t perPart = (count + parts - 1) / parts;
     std::atomic<bool> stop{false};
 
     // Per part and band: how many of the part's points lie there, then where the next one goes.
     bandCounts_.assign(parts * bands, 0);
     pointBins_.resize(count);
+    const bool anyHidden = std::find(hidden.begin(), hidden.end(), true) != hidden.end();
     RunTasks(parts, threads, stop, [&](size_t p) {
         uint32_t* mine = bandCounts_.data() + p * bands;
         const size_t end = std::min(count, (p + 1) * perPart);
-        for (size_t i = p * perPart; i < end; ++i) {
-            const auto bin = BinOf(points, i);
-            pointBins_[i] = bin.value_or(NoBin);
-            if (bin) ++mine[*bin >> BandShift];
+        for (size_t first = p * perPart; first < end; first += PointChunk) {
+            const size_t last = std::min(end, first + PointChunk);
+            PixelsOf(points.XValues() + first, points.YValues() + first, last - first, axes, pointBins_.data() + first);
+            for (size_t i = first; i < last; ++i) {
+                if (anyHidden && hidden[size_t(points.Group(i))]) pointBins_[i] = NoBin;
+                if (const uint32_t bin = pointBins_[i]; bin != NoBin) ++mine[bin >> BandShift];
+            }
         }
     });
     std::vector<uint32_t> bandStart(bands + 1);
@@ -86,6 +117,21 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
     });
     start_[bins] = total;
     occupied_ = occupiedTotal;
+}
+
+void PlotBins::TopGroups(const PlotPoints& points, uint8_t* cells) const {
+    if (start_.empty() || entries_.empty()) {
+        std::fill(cells, cells + size_t(axes_.Width()) * size_t(axes_.Height()), uint8_t(0));
+        return;
+    }
+    const size_t bins = start_.size() - 1;
+    for (size_t bin = 0; bin < bins; ++bin) {
+        // An empty pixel reads its neighbour's top point and throws the group away.
+        const uint32_t end = start_[bin + 1];
+        const uint32_t top = entries_[std::max<uint32_t>(end, 1) - 1];
+        const uint8_t group = uint8_t(std::min(points.Group(top), TypeGroupCount - 1));
+        cells[bin] = end != start_[bin] ? uint8_t(group + 1) : uint8_t(0);
+    }
 }
 
 std::span<const uint32_t> PlotBins::PointsAt(int column, int row) const {

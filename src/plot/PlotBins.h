@@ -36,6 +36,9 @@ class PlotBins {
             for (int column = 0; column < width; ++column, ++bin)
                 if (start_[bin + 1] != start_[bin]) visit(column, row, entries_[start_[bin + 1] - 1]);
     }
+    // Per pixel of the area, row by row: 1 + the type group of the point drawn on top, or 0 for
+    // none. Without a branch per pixel, where ForEachOccupied takes one.
+    void TopGroups(const PlotPoints& points, uint8_t* cells) const;
     // How many pixels have points.
     size_t OccupiedCount() const { return occupied_; }
     size_t BinnedCount() const { return entries_.size(); }
@@ -58,6 +61,7 @@ class PlotBins {
 
   private:
     static constexpr uint32_t NoBin = UINT32_MAX;
+    static void PixelsOf(const double* xs, const double* ys, size_t count, const PlotAxes& axes, uint32_t* bins);
 
     PlotAxes axes_;
     HiddenGroups hidden_{};

@@ -72,6 +72,17 @@ PlotOp TextOp(int x, int y, TextAnchor anchor, std::string text, Color color) {
     return op;
 }
 
+std::vector<PlotMarker> AllMarkers(const PlotOp& op) {
+    std::vector<PlotMarker> all = op.markers;
+    if (const MarkerRaster* raster = op.raster.get()) {
+        const uint8_t* cell = raster->cells.data();
+        for (int y = raster->area.Top; y < raster->area.Bottom; ++y)
+            for (int x = raster->area.Left; x < raster->area.Right; ++x, ++cell)
+                if (*cell) all.push_back({x, y, raster->colors[*cell - 1u]});
+    }
+    return all;
+}
+
 Color TypeGroupColor(int group) {
     return GroupColors[size_t(std::clamp(group, 0, TypeGroupCount - 1))];
 }
@@ -227,6 +238,18 @@ void Plot::AddLines(std::vector<PlotOp>& ops) const {
     }
 }
 
+std::shared_ptr<const MarkerRaster> Plot::PointRaster() const {
+    if (!raster_ || raster_.use_count() > 1) {
+        raster_ = std::make_shared<MarkerRaster>();
+        raster_->colors.assign(GroupColors.begin(), GroupColors.end());
+    }
+    MarkerRaster& raster = *raster_;
+    raster.area = Axes().Area();
+    raster.cells.resize(size_t(raster.Width()) * size_t(raster.Height()));
+    bins_.TopGroups(points_, raster.cells.data());
+    return raster_;
+}
+
 std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size_t> currentRow) const {
     std::vector<PlotOp> ops;
     const PlotAxes& axes = Axes();
@@ -266,10 +289,7 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
     markers.kind = PlotOpKind::Markers;
     markers.rect = area;
     markers.markerSize = MarkerSize;
-    markers.markers.reserve(bins_.OccupiedCount());
-    bins_.ForEachOccupied([&](int column, int row, uint32_t top) {
-        markers.markers.push_back({area.Left + column, area.Top + row, TypeGroupColor(points_.Group(top))});
-    });
+    markers.raster = PointRaster();
     ops.push_back(std::move(markers));
 
     // The selected rows' points, found from the selection's ranges: as fast for a few rows as the

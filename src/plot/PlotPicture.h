@@ -7,6 +7,7 @@
 #include "RowSelection.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ enum class PlotOpKind : uint8_t {
     Frame,    // a one-pixel outline just inside rect
     Line,     // from (x1, y1) to (x2, y2), one pixel wide
     Polyline, // through path's points (x, y pairs), one pixel wide, clipped to rect
-    Markers,  // a square of markerSize pixels centred on each marker's pixel, clipped to rect
+    Markers,  // a square of markerSize pixels centred on each marker's pixel (the markers', then the
+              // raster's in its order), clipped to rect
     Text      // text (UTF-8) with its top at y, its left, centre or right at x as anchor says
 };
 enum class TextAnchor : uint8_t { Left, Center, Right };
@@ -27,6 +29,18 @@ struct PlotMarker {
     int x = 0;
     int y = 0;
     Color color = 0;
+};
+
+// Markers as dense as pixels, one byte per pixel of an area, row by row: 0 for none, else 1 + the
+// index of the marker's colour. A fraction of the list of markers it replaces, and filled in one
+// pass over the pixels.
+struct MarkerRaster {
+    CellRect area;
+    std::vector<Color> colors;
+    LargeBuffer<uint8_t> cells;
+
+    int Width() const { return area.Right - area.Left; }
+    int Height() const { return area.Bottom - area.Top; }
 };
 
 // One step of drawing a plot, in the picture's pixels; colours are RGB.
@@ -38,10 +52,14 @@ struct PlotOp {
     std::vector<float> path;
     int markerSize = 0;
     std::vector<PlotMarker> markers;
+    std::shared_ptr<const MarkerRaster> raster; // more markers, drawn after `markers`
     std::string text;
     int x = 0, y = 0;
     TextAnchor anchor = TextAnchor::Left;
 };
+
+// Every marker of a Markers op, the raster's spelled out, in the order they are drawn.
+std::vector<PlotMarker> AllMarkers(const PlotOp& op);
 
 // The pictures' colours the part view shares with the plot.
 constexpr Color PlotBackground = clWhite;
@@ -113,10 +131,13 @@ class Plot {
     CellRect AreaFor(int width, int height) const;
     std::vector<int> LegendGroups() const;
     void AddLines(std::vector<PlotOp>& ops) const;
+    std::shared_ptr<const MarkerRaster> PointRaster() const;
 
     PlotPoints points_;
     PlotBins::HiddenGroups hidden_{};
     PlotBins bins_;
+    // Kept for the next draw once no drawing holds it any more, so drawing touches no new memory.
+    mutable std::shared_ptr<MarkerRaster> raster_;
     bool lines_ = false;
     int width_ = 1200;
     int height_ = 800;

@@ -69,6 +69,8 @@ class PlotPoints {
     size_t Size() const { return x_.size(); }
     double X(size_t point) const { return x_[point]; }
     double Y(size_t point) const { return y_[point]; }
+    const double* XValues() const { return x_.data(); }
+    const double* YValues() const { return y_.data(); }
     size_t TableRow(size_t point) const { return row_[point]; }
     int Series(size_t point) const { return series_[point]; } // index into YFields()
     int Group(size_t point) const { return group_[point]; }

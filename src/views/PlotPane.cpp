@@ -43,6 +43,7 @@ class PlotCanvas : public QWidget {
     // The operations are made once per change, not per paint.
     const std::vector<PlotOp>& Ops() {
         if (!opsValid_) {
+            ops_.clear(); // lets the plot draw into the markers' raster of the last time
             ops_ = pane_.plot_.Draw(pane_.selection_, pane_.currentRow_);
             opsValid_ = true;
         }

@@ -3,10 +3,14 @@
 #include "PlotPicture.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace kiv;
+
+Q_DECLARE_METATYPE(kiv::AxisRange)
 
 namespace {
 
@@ -49,7 +53,7 @@ QStringList Ops(const std::vector<PlotOp>& ops, PlotOpKind kind) {
 
 std::vector<PlotMarker> MarkersOf(const std::vector<PlotOp>& ops, int size) {
     for (const PlotOp& op : ops)
-        if (op.kind == PlotOpKind::Markers && op.markerSize == size) return op.markers;
+        if (op.kind == PlotOpKind::Markers && op.markerSize == size) return AllMarkers(op);
     return {};
 }
 
@@ -221,6 +225,51 @@ class TestPlotCore : public QObject {
         QCOMPARE(plot.LegendGroupAt(472 + 8 + 5, 24 + 18 + 5), std::optional<int>(3));
         QCOMPARE(plot.LegendGroupAt(472 + 8 + 5, 24 + 5), std::optional<int>(0));
         QCOMPARE(plot.LegendGroupAt(472 + 8 + 5, 24 + 2 * 18 + 5), std::nullopt);
+    }
+
+    // The sort works out many points at a time; it must put each exactly where BinOf says, in
+    // point order, over values on and just beyond the edges, not-a-number, infinities, huge ones,
+    // and a hidden type; enough points for several threads.
+    void binsAgreeWithBinOf_data() {
+        QTest::addColumn<AxisRange>("x");
+        QTest::addColumn<AxisRange>("y");
+        QTest::newRow("small") << AxisRange{0, 10} << AxisRange{-1, 1};
+        QTest::newRow("across the doubles") << AxisRange{-1e308, 1e308} << AxisRange{-1e300, 1e300};
+        QTest::newRow("narrow") << AxisRange{5, 5.001} << AxisRange{0.1, 0.3};
+    }
+    void binsAgreeWithBinOf() {
+        QFETCH(AxisRange, x);
+        QFETCH(AxisRange, y);
+        constexpr double Infinity = std::numeric_limits<double>::infinity();
+        const std::vector<double> edges = {x.low, x.high, y.low, y.high, std::nextafter(x.high, Infinity),
+                                           std::nextafter(x.low, -Infinity), std::nan(""), Infinity, -Infinity, 1e308, 0};
+        std::mt19937 random(7);
+        const auto value = [&](const AxisRange& r) {
+            if (random() % 4 == 0) return edges[random() % edges.size()];
+            return std::uniform_real_distribution<double>(r.low, r.high)(random);
+        };
+        PlotPoints points;
+        constexpr size_t Count = 200000;
+        points.ResizePlaced(Count);
+        for (size_t i = 0; i < Count; ++i)
+            points.Place(i, value(x), value(y), i, int(random() % 3));
+        points.CountGroups();
+        PlotBins::HiddenGroups hidden{};
+        hidden[1] = true;
+        PlotBins bins;
+        const PlotAxes axes({10, 20, 10 + 333, 20 + 217}, x, y);
+        bins.Build(points, axes, hidden, 2);
+        size_t binned = 0;
+        for (size_t i = 0; i < Count; ++i)
+            binned += bins.BinOf(points, i).has_value();
+        QCOMPARE(bins.BinnedCount(), binned);
+        for (int row = 0; row < axes.Height(); ++row)
+            for (int column = 0; column < axes.Width(); ++column) {
+                const auto there = bins.PointsAt(column, row);
+                QVERIFY(std::is_sorted(there.begin(), there.end()));
+                for (uint32_t point : there)
+                    QCOMPARE(bins.BinOf(points, point), std::optional<uint32_t>(column + row * axes.Width()));
+            }
     }
 
     // All values equal: one pixel, inside a finite range; every row in it; picks find the last.

@@ -35,7 +35,7 @@ struct Pane {
     }
     std::vector<PlotMarker> Markers(int size) const {
         for (const PlotOp& op : pane.DrawnOps())
-            if (op.kind == PlotOpKind::Markers && op.markerSize == size) return op.markers;
+            if (op.kind == PlotOpKind::Markers && op.markerSize == size) return AllMarkers(op);
         return {};
     }
     PlotPane pane;
