@@ -49,6 +49,7 @@ size_t GridSessionLink::RecordOf(size_t tableRow) const {
 
 void GridSessionLink::GridSelectionChanged() {
     if (updating_) return;
+    grid_.SetRowsSelectedElsewhere({}); // the grid's own selection replaces another view's
     const kiv::MeasurementTable& table = model_.Table();
     kiv::RowSelection rows;
     for (const QItemSelectionRange& range : grid_.selectionModel()->selection()) {
@@ -77,9 +78,17 @@ void GridSessionLink::SessionSelectionChanged() {
     if (updating_ || !grid_.selectionModel()) return;
     const kiv::MeasurementTable& table = model_.Table();
     const int lastColumn = model_.columnCount() - 1;
+    // Qt's selection model looks at each of its ranges for every cell painted: many scattered
+    // rows (a rectangle over a dense plot) go to the grid's own list of rows instead.
+    constexpr size_t SelectionModelRangeLimit = 1000;
+    const bool scattered = session_.Selection().Ranges().size() > SelectionModelRangeLimit;
     QItemSelection cells;
+    kiv::RowSelection records;
     const auto addRecords = [&](size_t first, size_t last) {
-        cells.select(model_.index(int(first), 0), model_.index(int(last), lastColumn));
+        if (scattered)
+            records.AddRange(first, last + 1);
+        else
+            cells.select(model_.index(int(first), 0), model_.index(int(last), lastColumn));
     };
     for (const kiv::RowSelection::Range& range : session_.Selection().Ranges()) {
         // A filter that shows no row leaves nothing to select (and nothing to look up).
@@ -97,6 +106,7 @@ void GridSessionLink::SessionSelectionChanged() {
     }
     const QScopedValueRollback passing(updating_, true);
     grid_.selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+    grid_.SetRowsSelectedElsewhere(std::move(records));
 }
 
 void GridSessionLink::SessionCurrentRowChanged(size_t tableRow) {

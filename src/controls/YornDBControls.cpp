@@ -367,7 +367,8 @@ void TyornDBGrid::CheckTopLeft() {
 TGridDrawState TyornDBGrid::CellState(int row, int col) const {
     TGridDrawState state;
     const QModelIndex index = model()->index(row, col);
-    if (selectionModel() && selectionModel()->isSelected(index)) state |= gdSelected;
+    if (rowsSelectedElsewhere_.Contains(size_t(row)) || (selectionModel() && selectionModel()->isSelected(index)))
+        state |= gdSelected;
     const QModelIndex current = currentIndex();
     if (hasFocus() && current.row() == row && (current.column() == col || options_.testFlag(dgRowSelect)))
         state |= gdFocused;
@@ -493,19 +494,27 @@ void TyornDBGrid::PaintSelection(QPainter& painter, int firstRow, int lastRow, c
         return QRect(ColumnLeft(col), rowViewportPosition(row), columnWidth(col) - ColLineWidth(),
                      rowHeight(row) - RowLineWidth());
     };
-    if (const QItemSelectionModel* selection = selectionModel(); selection && selection->hasSelection()) {
-        QColor wash = palette().color(QPalette::Highlight);
-        wash.setAlpha(SelectionWashAlpha);
-        for (const QItemSelectionRange& range : selection->selection()) {
-            const int top = std::max(range.top(), firstRow), bottom = std::min(range.bottom(), lastRow);
-            for (int visual = part.firstVisual; visual <= part.lastVisual; ++visual) {
-                const int col = titles->logicalIndex(visual);
-                if (col < range.left() || col > range.right() || titles->isSectionHidden(col)) continue;
-                for (int row = top; row <= bottom; ++row)
-                    painter.fillRect(cellRect(row, col), wash);
-            }
+    QColor wash = palette().color(QPalette::Highlight);
+    wash.setAlpha(SelectionWashAlpha);
+    const auto washRows = [&](int top, int bottom, int left, int right) {
+        for (int visual = part.firstVisual; visual <= part.lastVisual; ++visual) {
+            const int col = titles->logicalIndex(visual);
+            if (col < left || col > right || titles->isSectionHidden(col)) continue;
+            for (int row = top; row <= bottom; ++row)
+                painter.fillRect(cellRect(row, col), wash);
         }
-    }
+    };
+    if (const QItemSelectionModel* selection = selectionModel(); selection && selection->hasSelection())
+        for (const QItemSelectionRange& range : selection->selection())
+            washRows(std::max(range.top(), firstRow), std::min(range.bottom(), lastRow), range.left(), range.right());
+    for (int row = std::max(firstRow, 0); row <= lastRow; ++row)
+        if (rowsSelectedElsewhere_.Contains(size_t(row))) washRows(row, row, 0, model()->columnCount() - 1);
+}
+
+void TyornDBGrid::SetRowsSelectedElsewhere(kiv::RowSelection rows) {
+    if (rows == rowsSelectedElsewhere_) return;
+    rowsSelectedElsewhere_ = std::move(rows);
+    viewport()->update();
 }
 
 // A frame around the current cell while the grid has the keyboard focus.
@@ -557,21 +566,25 @@ std::vector<kiv::CellBlock> TyornDBGrid::SelectedBlocks() const {
     std::vector<kiv::CellBlock> blocks;
     // Ranges, never single indexes: a whole report selected is one range of a million rows.
     // Hidden columns are left out: a block is cut where they are.
-    if (selectionModel())
-        for (const QItemSelectionRange& range : selectionModel()->selection()) {
-            if (!range.isValid()) continue;
-            for (int left = range.left(); left <= range.right();) {
-                if (isColumnHidden(left)) {
-                    ++left;
-                    continue;
-                }
-                int right = left;
-                while (right < range.right() && !isColumnHidden(right + 1))
-                    ++right;
-                blocks.push_back({size_t(range.top()), size_t(range.bottom()), left, right});
-                left = right + 1;
+    const auto addBlocks = [&](size_t top, size_t bottom, int first, int last) {
+        for (int left = first; left <= last;) {
+            if (isColumnHidden(left)) {
+                ++left;
+                continue;
             }
+            int right = left;
+            while (right < last && !isColumnHidden(right + 1))
+                ++right;
+            blocks.push_back({top, bottom, left, right});
+            left = right + 1;
         }
+    };
+    if (selectionModel())
+        for (const QItemSelectionRange& range : selectionModel()->selection())
+            if (range.isValid()) addBlocks(size_t(range.top()), size_t(range.bottom()), range.left(), range.right());
+    if (model())
+        for (const kiv::RowSelection::Range& range : rowsSelectedElsewhere_.Ranges())
+            addBlocks(range.first, range.end - 1, 0, model()->columnCount() - 1);
     const QModelIndex current = currentIndex();
     if (blocks.empty() && current.isValid())
         blocks.push_back({size_t(current.row()), size_t(current.row()), current.column(), current.column()});

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "QueryDataSet.h"
+#include "RowSelection.h"
 #include "SelectionText.h"
 
 #include <QColor>
@@ -157,6 +158,11 @@ class TyornDBGrid : public QTableView {
     // Makes a cell current without touching the selection: the cursor a load or a filter leaves,
     // and the cursor following the thumb.
     void MoveCursorTo(const QModelIndex& index);
+    // Whole rows selected by another view, as shown positions, painted and copied as selected
+    // beside the selection model's cells: that model looks at each of its ranges for every painted
+    // cell, and a rectangle over millions of scattered features selects millions of ranges.
+    void SetRowsSelectedElsewhere(kiv::RowSelection rows);
+    const kiv::RowSelection& RowsSelectedElsewhere() const { return rowsSelectedElsewhere_; }
     // The selected cells as blocks of data rows and columns; the current cell when nothing is
     // selected, and nothing without a current cell.
     std::vector<kiv::CellBlock> SelectedBlocks() const;
@@ -238,6 +244,7 @@ class TyornDBGrid : public QTableView {
     bool pickingRows_ = false;         // the mouse went down on a ROWNO cell
     bool thumbReleasePending_ = false; // the view moves to the released thumb next
     unsigned repaintsBegun_ = 0;
+    kiv::RowSelection rowsSelectedElsewhere_;
     int frozen_ = 0;
     ClipboardCopy* copier_ = nullptr;
 };

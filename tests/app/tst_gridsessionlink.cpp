@@ -4,7 +4,9 @@
 #include "KivMain.h"
 
 #include <QItemSelectionModel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 
 namespace {
 
@@ -71,6 +73,45 @@ class TestGridSessionLink : public QObject {
         form.Session().SetFilter("");
         QCOMPARE(form.Session().Selection(), Rows({{0, 1}, {4, 6}, {9, 10}, {11, 12}}));
         QCOMPARE(GridRows(form), (QStringList{"0:0-27", "4:0-27", "5:0-27", "9:0-27", "11:0-27"}));
+    }
+
+    // Thousands of scattered rows (a rectangle over a dense plot) are painted and copied from the
+    // grid's own row list: through the selection model each painted cell would look at every range.
+    // The grid's own selection then replaces them.
+    void scatteredRowsBypassTheSelectionModel() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("scattered.csv"));
+        {
+            std::ofstream out(path.toStdString(), std::ios::binary);
+            for (int i = 0; i < 4000; ++i) out << "PT,P,1.5,2.5,3.5\r\n";
+        }
+        TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.OpenFile(path);
+        kiv::RowSelection even;
+        for (size_t row = 0; row < 4000; row += 2) even.Add(row);
+        form.Session().SetSelection(even);
+        TyornDBGrid& grid = *form.DBGrid;
+        QVERIFY(!grid.selectionModel()->hasSelection());
+        QCOMPARE(grid.RowsSelectedElsewhere(), even);
+        const std::vector<kiv::CellBlock> blocks = grid.SelectedBlocks();
+        QVERIFY(!blocks.empty());
+        QCOMPARE(blocks.front().top, size_t(0));
+        QCOMPARE(blocks.back().bottom, size_t(3998));
+
+        // Two rows alike but for the selection: the selected one is washed.
+        const int column = 3;
+        const QImage picture = grid.viewport()->grab().toImage();
+        const QPoint selected = grid.visualRect(form.CdsModel->index(20, column)).center();
+        const QPoint plain = grid.visualRect(form.CdsModel->index(21, column)).center();
+        QVERIFY(picture.rect().contains(plain));
+        QVERIFY(picture.pixel(selected) != picture.pixel(plain));
+
+        grid.selectionModel()->select(form.CdsModel->index(21, column), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(grid.RowsSelectedElsewhere().Empty());
+        QCOMPARE(form.Session().Selection(), Rows({{21, 22}}));
     }
 
     void cursorBothWays() {
