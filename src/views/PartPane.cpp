@@ -1,10 +1,10 @@
 #include "PartPane.h"
 
 #include "HandlerEdge.h"
+#include "PaneCanvas.h"
 #include "PlotOpPainter.h"
 #include "PlotPictureFile.h"
 
-#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <cmath>
 #include <exception>
 
@@ -46,15 +45,18 @@ struct PartPane::Result {
 
 // The drawing surface: paints the last finished picture and turns the mouse into orbits, pans,
 // zooms, picks and rectangles.
-class PartCanvas : public QWidget {
+class PartCanvas : public PaneCanvas {
   public:
-    explicit PartCanvas(PartPane& pane) : QWidget(&pane), pane_(pane) {
-        setMouseTracking(true);
-        setFocusPolicy(Qt::ClickFocus);
-        setMinimumSize(160, 120);
-    }
+    explicit PartCanvas(PartPane& pane) : PaneCanvas(&pane), pane_(pane) {}
 
   protected:
+    void FitAll() override { pane_.FitAll(); }
+    void ZoomAt(QPointF at, double notches) override {
+        pane_.ZoomAt(at.x(), at.y(), std::pow(1.25, notches));
+    }
+    void PointerLeft() override { pane_.hover_->clear(); }
+    QMenu* ContextMenu() override { return pane_.MakeContextMenu(); }
+
     void paintEvent(QPaintEvent*) override {
         HandlerEdge::Run([&] {
             QPainter painter(this);
@@ -118,28 +120,6 @@ class PartCanvas : public QWidget {
             if (event->button() == Qt::LeftButton) pane_.FitAll();
         });
     }
-    void wheelEvent(QWheelEvent* event) override {
-        HandlerEdge::Run([&] {
-            const double steps = event->angleDelta().y() / 120.0;
-            if (steps == 0) return;
-            pane_.ZoomAt(event->position().x(), event->position().y(), std::pow(1.25, steps));
-            event->accept();
-        });
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        HandlerEdge::Run([&] {
-            if (event->key() == Qt::Key_Home)
-                pane_.FitAll();
-            else
-                QWidget::keyPressEvent(event);
-        });
-    }
-    void leaveEvent(QEvent*) override {
-        HandlerEdge::Run([&] { pane_.hover_->clear(); });
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        HandlerEdge::Run([&] { pane_.MakeContextMenu()->popup(event->globalPos()); });
-    }
 
   private:
     static constexpr int Drag = 4; // pixels a press moves before it is a drag
@@ -184,10 +164,7 @@ PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
     canvas_ = new PartCanvas(*this);
     canvas_->setObjectName(QStringLiteral("PartCanvas"));
     layout->addWidget(canvas_, 1);
-    hover_ = new QLabel(this);
-    hover_->setObjectName(QStringLiteral("PartHover"));
-    hover_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hover_->setMinimumHeight(fontMetrics().height());
+    hover_ = NewHoverLine(*this, QStringLiteral("PartHover"));
     layout->addWidget(hover_);
 
     reader_ = new QTimer(this);

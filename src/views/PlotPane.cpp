@@ -1,13 +1,13 @@
 #include "PlotPane.h"
 
 #include "HandlerEdge.h"
+#include "PaneCanvas.h"
 #include "PlotOpPainter.h"
 #include "PlotPictureFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <cmath>
 
 namespace kiv {
@@ -25,13 +24,9 @@ namespace kiv {
 // The drawing surface: paints the plot's operations and turns the mouse into picks, rectangles,
 // zooms and pans. Re-sorting the points is postponed to the next turn of the event loop, so a
 // burst of wheel steps or drag moves costs one.
-class PlotCanvas : public QWidget {
+class PlotCanvas : public PaneCanvas {
   public:
-    explicit PlotCanvas(PlotPane& pane) : QWidget(&pane), pane_(pane) {
-        setMouseTracking(true);
-        setFocusPolicy(Qt::ClickFocus);
-        setMinimumSize(160, 120);
-        setContextMenuPolicy(Qt::DefaultContextMenu);
+    explicit PlotCanvas(PlotPane& pane) : PaneCanvas(&pane), pane_(pane) {
         rebin_.setSingleShot(true);
         rebin_.setInterval(0);
         HandlerEdge::Connect(&rebin_, &QTimer::timeout, this, [this](auto&&...) {
@@ -63,6 +58,13 @@ class PlotCanvas : public QWidget {
     }
 
   protected:
+    void FitAll() override { pane_.FitAll(); }
+    void ZoomAt(QPointF at, double notches) override {
+        MoveView([&](PlotAxes& axes) { axes.ZoomAt(at.x(), at.y(), std::pow(0.8, notches)); });
+    }
+    void PointerLeft() override { pane_.hover_->clear(); }
+    QMenu* ContextMenu() override { return pane_.MakeContextMenu(); }
+
     void paintEvent(QPaintEvent*) override {
         HandlerEdge::Run([&] {
             FlushPending();
@@ -132,29 +134,6 @@ class PlotCanvas : public QWidget {
                 pane_.FitAll();
         });
     }
-    void wheelEvent(QWheelEvent* event) override {
-        HandlerEdge::Run([&] {
-            const double steps = event->angleDelta().y() / 120.0;
-            if (steps == 0) return;
-            const QPointF at = event->position();
-            MoveView([&](PlotAxes& axes) { axes.ZoomAt(at.x(), at.y(), std::pow(0.8, steps)); });
-            event->accept();
-        });
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        HandlerEdge::Run([&] {
-            if (event->key() == Qt::Key_Home)
-                pane_.FitAll();
-            else
-                QWidget::keyPressEvent(event);
-        });
-    }
-    void leaveEvent(QEvent*) override {
-        HandlerEdge::Run([&] { pane_.hover_->clear(); });
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        HandlerEdge::Run([&] { pane_.MakeContextMenu()->popup(event->globalPos()); });
-    }
 
   private:
     static constexpr int Drag = 4; // pixels a press moves before it is a rectangle
@@ -223,10 +202,7 @@ PlotPane::PlotPane(const MeasurementTable& table, QWidget* parent)
     canvas_ = new PlotCanvas(*this);
     canvas_->setObjectName(QStringLiteral("PlotCanvas"));
     layout->addWidget(canvas_, 1);
-    hover_ = new QLabel(this);
-    hover_->setObjectName(QStringLiteral("PlotHover"));
-    hover_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hover_->setMinimumHeight(fontMetrics().height());
+    hover_ = NewHoverLine(*this, QStringLiteral("PlotHover"));
     layout->addWidget(hover_);
 
     SetColumns(MeasurementTable::RowNoField, {5}); // ROWNO against Z

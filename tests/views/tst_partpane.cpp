@@ -2,6 +2,7 @@
 // selection, read from the drawing operations and the shown picture rather than from pixels.
 #include "PartPane.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -52,6 +53,18 @@ struct Pane {
 class TestPartPane : public QObject {
     Q_OBJECT
   private slots:
+    // A long description of the feature under the pointer is cut at the pane's edge: it never
+    // widens the pane, and with it the window.
+    void longHoverLineKeepsThePaneWidth() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        auto* hover = p.pane.findChild<QLabel*>(QStringLiteral("PartHover"));
+        QVERIFY(hover);
+        const int width = p.pane.minimumSizeHint().width();
+        hover->setText(QString(400, QLatin1Char('W')));
+        QCOMPARE(p.pane.minimumSizeHint().width(), width);
+    }
+
     // Fitted in iso at first; each button a standard view, fitted, with its name drawn.
     void buttonsSetViews() {
         const MeasurementTable table = Loaded(Five);
