@@ -21,6 +21,15 @@ MeasurementTable Loaded(const std::string& lines) {
 // Rows 10 .. 14 (table rows 9 .. 13), apart from above; row 12 is a circle, row 13 a tolerance.
 const std::string Five = "PT,a,0,0,0\nPT,b,10,0,5\nCIR,c,5,5,0,0,0,1\nTOL,t,1,1,1\nPT,d,10,10,10\n";
 
+// `count` points in a flat grid a thousand wide, one row each.
+std::string FlatGrid(size_t count) {
+    std::string lines;
+    lines.reserve(count * 24);
+    for (size_t i = 0; i < count; ++i)
+        lines += "PT,p," + std::to_string(i % 1000) + "," + std::to_string(i / 1000) + ",0\n";
+    return lines;
+}
+
 constexpr Color SelectionColor = MakeColor(0xFF, 0x8C, 0x00);
 
 struct Pane {
@@ -195,12 +204,8 @@ class TestPartPane : public QObject {
     // Past the limit the pictures are made on another thread, the rows read in slices; every row
     // arrives and a pick still names the right one.
     void manyFeaturesOffTheWindowThread() {
-        std::string lines;
         const size_t count = PartPane::SynchronousLimit + 2'500;
-        lines.reserve(count * 24);
-        for (size_t i = 0; i < count; ++i)
-            lines += "PT,p," + std::to_string(i % 1000) + "," + std::to_string(i / 1000) + ",0\n";
-        const MeasurementTable table = Loaded(lines);
+        const MeasurementTable table = Loaded(FlatGrid(count));
         Pane p(table);
         QCOMPARE(p.pane.ShownFrame()->Count(), count);
         p.Press("PartTop");
@@ -213,12 +218,8 @@ class TestPartPane : public QObject {
     // Past the limit a rectangle's rows are worked out on another thread and arrive later; a newer
     // rectangle drops an older one not yet arrived, and so does a reload.
     void manyFeaturesRectangleOffTheWindowThread() {
-        std::string lines;
         const size_t count = PartPane::SynchronousLimit + 2'500;
-        lines.reserve(count * 24);
-        for (size_t i = 0; i < count; ++i)
-            lines += "PT,p," + std::to_string(i % 1000) + "," + std::to_string(i / 1000) + ",0\n";
-        const MeasurementTable table = Loaded(lines);
+        const MeasurementTable table = Loaded(FlatGrid(count));
         Pane p(table);
         p.Press("PartTop");
         const CellRect area = p.pane.ShownFrame()->Camera().Area();
