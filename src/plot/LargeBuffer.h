@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -38,6 +40,15 @@ template <typename T> struct LargeBufferAllocator {
             ::operator delete(block);
         else
             ::operator delete(block, std::align_val_t(HugePage));
+    }
+    // Growing leaves the new elements unwritten (default, not value, initialised): every column
+    // is written whole after it is sized, and zeroing it first would touch its pages twice, the
+    // first time on the calling thread alone.
+    template <typename U> void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
     }
     template <typename U> bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
 };
