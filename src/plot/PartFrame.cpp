@@ -169,10 +169,7 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
     dots.markerSize = MarkerSize;
     if (dense) {
         // As the plot: each pixel in the colour of the feature drawn last there.
-        dots.markers.reserve(bins_.OccupiedCount());
-        bins_.ForEachOccupied([&](int column, int row, uint32_t top) {
-            dots.markers.push_back({area.Left + column, area.Top + row, TypeGroupColor(points.Group(top))});
-        });
+        dots.raster = TopGroupRaster(bins_, projected_, raster_);
     } else {
         for (size_t i = 0; i < count; ++i)
             if (InView(i))

@@ -62,6 +62,8 @@ class PartFrame {
     int width_ = 1, height_ = 1;
     PlotPoints projected_; // x: the picture's x; y: minus the picture's y, so that up is up
     PlotBins bins_;
+    // The dense picture's pixels, kept for the next drawing as the plot keeps its own.
+    mutable std::shared_ptr<MarkerRaster> raster_;
     size_t skipped_ = 0;
 };
 

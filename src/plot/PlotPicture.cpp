@@ -238,16 +238,17 @@ void Plot::AddLines(std::vector<PlotOp>& ops) const {
     }
 }
 
-std::shared_ptr<const MarkerRaster> Plot::PointRaster() const {
-    if (!raster_ || raster_.use_count() > 1) {
-        raster_ = std::make_shared<MarkerRaster>();
-        raster_->colors.assign(GroupColors.begin(), GroupColors.end());
+std::shared_ptr<const MarkerRaster> TopGroupRaster(const PlotBins& bins, const PlotPoints& points,
+                                                   std::shared_ptr<MarkerRaster>& kept) {
+    if (!kept || kept.use_count() > 1) {
+        kept = std::make_shared<MarkerRaster>();
+        kept->colors.assign(GroupColors.begin(), GroupColors.end());
     }
-    MarkerRaster& raster = *raster_;
-    raster.area = Axes().Area();
+    MarkerRaster& raster = *kept;
+    raster.area = bins.Axes().Area();
     raster.cells.resize(size_t(raster.Width()) * size_t(raster.Height()));
-    bins_.TopGroups(points_, raster.cells.data());
-    return raster_;
+    bins.TopGroups(points, raster.cells.data());
+    return kept;
 }
 
 std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size_t> currentRow) const {
@@ -289,7 +290,7 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
     markers.kind = PlotOpKind::Markers;
     markers.rect = area;
     markers.markerSize = MarkerSize;
-    markers.raster = PointRaster();
+    markers.raster = TopGroupRaster(bins_, points_, raster_);
     ops.push_back(std::move(markers));
 
     // The selected rows' points, found from the selection's ranges: as fast for a few rows as the

@@ -43,6 +43,12 @@ struct MarkerRaster {
     int Height() const { return area.Bottom - area.Top; }
 };
 
+// Each pixel of the binned points' area in the type colour of its point drawn on top. Made in
+// `kept` once no drawing holds it any more, so that drawing touches no new memory; else in a new
+// raster, which `kept` then keeps.
+std::shared_ptr<const MarkerRaster> TopGroupRaster(const PlotBins& bins, const PlotPoints& points,
+                                                   std::shared_ptr<MarkerRaster>& kept);
+
 // One step of drawing a plot, in the picture's pixels; colours are RGB.
 struct PlotOp {
     PlotOpKind kind = PlotOpKind::Fill;
@@ -131,7 +137,6 @@ class Plot {
     CellRect AreaFor(int width, int height) const;
     std::vector<int> LegendGroups() const;
     void AddLines(std::vector<PlotOp>& ops) const;
-    std::shared_ptr<const MarkerRaster> PointRaster() const;
 
     PlotPoints points_;
     PlotBins::HiddenGroups hidden_{};

@@ -273,7 +273,7 @@ class TestPartView : public QObject {
         QVERIFY(Paths(ops).empty());
         size_t dots = 0;
         for (const PlotOp& op : ops)
-            if (op.kind == PlotOpKind::Markers) dots += op.markers.size();
+            if (op.kind == PlotOpKind::Markers) dots += AllMarkers(op).size();
         QCOMPARE(dots, points.Size());
         QCOMPARE(frame.RowsIn({0, 0, 1200, 800}).Count(), points.Size());
     }
