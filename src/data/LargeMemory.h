@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace kiv {
 
@@ -99,7 +100,10 @@ template <typename T> class LargeArray {
 };
 
 // A standard allocator over the same blocks, for containers of plain values that may grow to
-// millions (a selection of scattered rows): copying one then costs a few faults, not thousands.
+// millions (a plot's columns, a selection of scattered rows): first touching or copying one costs a
+// few faults, not thousands. Growing leaves the new elements unwritten (default, not value,
+// initialised): such columns are written whole after they are sized, and zeroing them first would
+// touch their pages twice, the first time on the calling thread alone.
 template <typename T> struct LargeAllocator {
     using value_type = T;
     LargeAllocator() = default;
@@ -109,7 +113,16 @@ template <typename T> struct LargeAllocator {
         return static_cast<T*>(AllocateLarge(count * sizeof(T)));
     }
     void deallocate(T* block, size_t count) noexcept { FreeLarge(block, count * sizeof(T)); }
+    template <typename U> void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
     template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
 };
+
+// A vector in such blocks.
+template <typename T> using LargeBuffer = std::vector<T, LargeAllocator<T>>;
 
 } // namespace kiv

@@ -20,7 +20,7 @@ class RowSelection {
 
     // In large blocks: a rectangle over millions of features selects millions of ranges, and the
     // selection is copied to everyone who shows it.
-    using RangeList = std::vector<Range, LargeAllocator<Range>>;
+    using RangeList = LargeBuffer<Range>;
 
     RowSelection() = default;
     // The rows of a sorted list (duplicates allowed), as ranges.

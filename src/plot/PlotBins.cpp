@@ -93,10 +93,8 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
     start_.resize(bins + 1);
     entries_.resize(total);
     constexpr size_t BandsPerTask = 16;
-    std::atomic<size_t> occupiedTotal{0};
     RunTasks((bands + BandsPerTask - 1) / BandsPerTask, threads, stop, [&](size_t task) {
         std::vector<uint32_t> next(BandBins);
-        size_t occupied = 0;
         for (size_t band = task * BandsPerTask; band < std::min(bands, (task + 1) * BandsPerTask); ++band) {
             const size_t first = size_t(band) << BandShift, last = std::min(bins, first + BandBins);
             std::fill(next.begin(), next.end(), 0);
@@ -106,17 +104,14 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
             for (size_t bin = first; bin < last; ++bin) {
                 start_[bin] = place;
                 const uint32_t n = next[bin - first];
-                occupied += n != 0;
                 next[bin - first] = place;
                 place += n;
             }
             for (uint32_t at = bandStart[band]; at < bandStart[band + 1]; ++at)
                 entries_[next[(banded_[at] >> 32) - first]++] = uint32_t(banded_[at]);
         }
-        occupiedTotal += occupied;
     });
     start_[bins] = total;
-    occupied_ = occupiedTotal;
 }
 
 void PlotBins::TopGroups(const PlotPoints& points, uint8_t* cells) const {

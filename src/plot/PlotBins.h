@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LargeBuffer.h"
+#include "LargeMemory.h"
 #include "PlotAxes.h"
 #include "PlotPoints.h"
 #include "RowSelection.h"
@@ -27,20 +27,9 @@ class PlotBins {
     const PlotAxes& Axes() const { return axes_; }
     // The points in the area's pixel (column, row), in point order; the last one is drawn on top.
     std::span<const uint32_t> PointsAt(int column, int row) const;
-    // Calls visit(column, row, point drawn on top) for every pixel with points, row by row.
-    template <typename Visit> void ForEachOccupied(Visit&& visit) const {
-        const int width = axes_.Width(), height = axes_.Height();
-        if (start_.empty()) return;
-        size_t bin = 0;
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column, ++bin)
-                if (start_[bin + 1] != start_[bin]) visit(column, row, entries_[start_[bin + 1] - 1]);
-    }
     // Per pixel of the area, row by row: 1 + the type group of the point drawn on top, or 0 for
-    // none. Without a branch per pixel, where ForEachOccupied takes one.
+    // none, in one pass without a branch per pixel.
     void TopGroups(const PlotPoints& points, uint8_t* cells) const;
-    // How many pixels have points.
-    size_t OccupiedCount() const { return occupied_; }
     size_t BinnedCount() const { return entries_.size(); }
     // The pixel a point lies in, as column + row * width, or nullopt outside or hidden.
     // Inline: the sorting works it out for every point.
@@ -71,7 +60,6 @@ class PlotBins {
     LargeBuffer<uint64_t> banded_;    // pixel << 32 | point, by bands of pixels
     LargeBuffer<uint32_t> start_;   // per pixel, where its points begin in entries_; one more at the end
     LargeBuffer<uint32_t> entries_; // point indexes, pixel by pixel
-    size_t occupied_ = 0;
 };
 
 } // namespace kiv

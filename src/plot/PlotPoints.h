@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LargeBuffer.h"
+#include "LargeMemory.h"
 #include "MeasurementTable.h"
 
 #include <array>

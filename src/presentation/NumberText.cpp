@@ -30,10 +30,8 @@ std::optional<double> ExactShortLiteral(uint64_t digits, size_t digitCount, size
     return power >= 0 ? value * Powers[power] : value / Powers[-power];
 }
 
-} // namespace
-
-std::optional<double> StrToFloat(std::string_view text) {
-    if (double value; number_text::PlainDecimal(text, value)) return value;
+// StrToFloat for any text; it tries PlainDecimal first, the form nearly every value has.
+std::optional<double> FullConversion(std::string_view text) {
     size_t pos = 0;
     const auto skipSpaces = [&] {
         while (pos < text.size() && text[pos] == ' ')
@@ -123,12 +121,19 @@ std::optional<double> StrToFloat(std::string_view text) {
     return negative ? -value : value;
 }
 
+} // namespace
+
+std::optional<double> StrToFloat(std::string_view text) {
+    if (double value; number_text::PlainDecimal(text, value)) return value;
+    return FullConversion(text);
+}
+
 double StrToFloatDef(std::string_view text, double defaultValue) {
     return StrToFloat(text).value_or(defaultValue);
 }
 
 std::optional<double> number_text::OtherNumberText(std::string_view text) {
-    const std::optional<double> value = StrToFloat(text);
+    const std::optional<double> value = FullConversion(text);
     return value && *value != NoNumber ? value : std::nullopt;
 }
 

@@ -93,6 +93,20 @@ QByteArray Contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// A file an export is to replace.
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A report of `count` PT rows named P0, P1, ..., each with the same values.
+std::string PointRows(int count, std::string_view values) {
+    std::string rows;
+    for (int i = 0; i < count; ++i)
+        rows += "PT,P" + std::to_string(i) + "," + std::string(values) + "\r\n";
+    return rows;
+}
+
 } // namespace
 
 class TestExportWriter : public QObject {
@@ -281,16 +295,10 @@ void TestExportWriter::failuresLeaveTheTargetUnchanged() {
 }
 
 void TestExportWriter::cancelLeavesTheTargetUnchanged() {
-    std::string big;
-    for (int i = 0; i < 20000; ++i)
-        big += "PT,P" + std::to_string(i) + ",1,2,3\r\n";
-    const MeasurementTable table = Load(big);
+    const MeasurementTable table = Load(PointRows(20000, "1,2,3"));
     QTemporaryDir dir;
     const QString target = dir.filePath("out.csv");
-    QFile old(target);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    QVERIFY(WriteFile(target, "old"));
     ExportProgress progress;
     progress.RequestCancel();
     QVERIFY_THROWS_EXCEPTION(ExportCancelled, ExportDelimited(table, ExportRows::Shown(), ExportColumns::All(), {},
@@ -316,18 +324,10 @@ void TestExportWriter::failedWriteLeavesNoPartialFile_data() {
 
 void TestExportWriter::failedWriteLeavesNoPartialFile() {
     QFETCH(bool, targetExists);
-    std::string big;
-    for (int i = 0; i < 200000; ++i)
-        big += "PT,P" + std::to_string(i) + ",1.5,2.5,3.5\r\n";
-    const MeasurementTable table = Load(big);
+    const MeasurementTable table = Load(PointRows(200000, "1.5,2.5,3.5"));
     QTemporaryDir dir;
     const QString target = dir.filePath("out.csv");
-    if (targetExists) {
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
-    }
+    if (targetExists) QVERIFY(WriteFile(target, "old"));
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
 
     rlimit limit{};
@@ -358,10 +358,7 @@ void TestExportWriter::readOnlyFolder() {
     const MeasurementTable table = Load(Tricky);
     QTemporaryDir dir;
     const QString target = dir.filePath("out.csv");
-    QFile old(target);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    QVERIFY(WriteFile(target, "old"));
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     try {
         ExportDelimited(table, ExportRows::Shown(), ExportColumns::All(), {}, target.toStdString(), "");
