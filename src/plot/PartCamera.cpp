@@ -6,6 +6,17 @@
 #include <numbers>
 
 namespace kiv {
+namespace {
+
+constexpr double Huge = std::numeric_limits<double>::max();
+// Relative to the points' largest coordinate: far above the rounding of a projection and of the
+// centre, far below any shape a measurement has.
+constexpr double RelativeRounding = 1e-9;
+// In eighths: above every denormal, and small enough that a pixel per it stays finite.
+constexpr double SmallestExtent = 1e-280;
+constexpr double SmallestScale = std::numeric_limits<double>::min(), LargestScale = 1e290;
+
+} // namespace
 
 std::optional<PartViewKind> PartViewByName(std::string_view name) {
     if (name == "top") return PartViewKind::Top;
@@ -58,39 +69,57 @@ void PartCamera::Orbit(double dx, double dy) {
 }
 
 void PartCamera::Fit(const PartPoints& points, size_t count, int margin) {
-    constexpr double Huge = std::numeric_limits<double>::max();
-    double low[3] = {Huge, Huge, Huge}, high[3] = {-Huge, -Huge, -Huge};
+    eighthCentre_ = {};
+    pixelsPerEighth_ = 1 / Eighth;
+    if (!count) return;
+    double low[3] = {Huge, Huge, Huge}, high[3] = {-Huge, -Huge, -Huge}, size = 0;
     for (size_t i = 0; i < count; ++i) {
-        const Vec3 p = points.Centre(i);
+        const Vec3 p = Eighth * points.Centre(i);
         const double along[3] = {Dot(p, right_), Dot(p, up_), Dot(p, toward_)};
         for (int a = 0; a < 3; ++a)
             low[a] = std::min(low[a], along[a]), high[a] = std::max(high[a], along[a]);
+        size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     }
-    if (!count) {
-        centre_ = {};
-        scale_ = 1;
-        return;
+    eighthCentre_ = 0.5 * (low[0] + high[0]) * right_ + 0.5 * (low[1] + high[1]) * up_ + 0.5 * (low[2] + high[2]) * toward_;
+    const int width = area_.Right - area_.Left, height = area_.Bottom - area_.Top;
+    const double room[2] = {std::max(double(width - 2 * margin), width * 0.5),
+                            std::max(double(height - 2 * margin), height * 0.5)};
+    // Below this an extent is the rounding of the points' own size, or too small to scale up to
+    // pixels without leaving the doubles.
+    const double roundingExtent = std::max(size * RelativeRounding, SmallestExtent);
+    double scale = Huge;
+    bool shaped = false;
+    for (int a = 0; a < 2; ++a) {
+        const double extent = high[a] - low[a];
+        const bool real = extent > roundingExtent;
+        scale = std::min(scale, room[a] / (real ? extent : roundingExtent));
+        shaped = shaped || real;
     }
-    centre_ = 0.5 * (low[0] + high[0]) * right_ + 0.5 * (low[1] + high[1]) * up_ + 0.5 * (low[2] + high[2]) * toward_;
-    const double width = std::max(1, area_.Right - area_.Left - 2 * margin);
-    const double height = std::max(1, area_.Bottom - area_.Top - 2 * margin);
-    const double spanX = high[0] - low[0], spanY = high[1] - low[1];
-    double scale = std::min(spanX > 0 ? width / spanX : Huge, spanY > 0 ? height / spanY : Huge);
-    if (!(scale < Huge) || !std::isfinite(scale)) scale = 1; // a single point, or all along the eye
-    scale_ = scale;
+    if (!shaped) scale = std::min(scale, 1 / Eighth); // a single point, or all along the eye
+    pixelsPerEighth_ = std::isfinite(scale) && scale > 0 ? scale : 1 / Eighth;
+}
+
+void PartCamera::MoveCentre(Vec3 eighthShift) {
+    constexpr double Edge = Huge * Eighth;
+    const Vec3 moved = eighthCentre_ + eighthShift;
+    eighthCentre_ = {std::clamp(moved.x, -Edge, Edge), std::clamp(moved.y, -Edge, Edge), std::clamp(moved.z, -Edge, Edge)};
 }
 
 void PartCamera::Pan(double dx, double dy) {
-    centre_ = centre_ - (dx / scale_) * right_ + (dy / scale_) * up_;
+    // A shift within the doubles' eighth, so that no axis component becomes infinity times zero.
+    constexpr double Edge = Huge * Eighth;
+    const double right = std::clamp(dx / pixelsPerEighth_, -Edge, Edge), up = std::clamp(dy / pixelsPerEighth_, -Edge, Edge);
+    MoveCentre(-right * right_ + up * up_);
 }
 
 void PartCamera::ZoomAt(double px, double py, double factor) {
     if (!(factor > 0) || !std::isfinite(factor)) return;
+    constexpr double Edge = Huge * Eighth;
     // The world offset of the pointer from the centre shrinks by the factor: it stays under it.
-    const double ox = (px - (area_.Left + area_.Right) * 0.5) / scale_;
-    const double oy = ((area_.Top + area_.Bottom) * 0.5 - py) / scale_;
-    centre_ = centre_ + (ox - ox / factor) * right_ + (oy - oy / factor) * up_;
-    scale_ *= factor;
+    const double ox = std::clamp((px - (area_.Left + area_.Right) * 0.5) / pixelsPerEighth_, -Edge, Edge);
+    const double oy = std::clamp(((area_.Top + area_.Bottom) * 0.5 - py) / pixelsPerEighth_, -Edge, Edge);
+    MoveCentre((ox - ox / factor) * right_ + (oy - oy / factor) * up_);
+    pixelsPerEighth_ = std::clamp(pixelsPerEighth_ * factor, SmallestScale, LargestScale);
 }
 
 } // namespace kiv

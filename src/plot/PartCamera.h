@@ -13,7 +13,9 @@ std::optional<PartViewKind> PartViewByName(std::string_view name); // "top", "fr
 
 // An orthographic view of the part onto an area of the picture, one scale on both screen axes:
 // a world point P lands at the area's centre plus Scale * (P - Centre) along Right, and minus
-// along Up (y down). Angles: azimuth turns about Z, elevation lifts the eye above the XY plane;
+// along Up (y down). Positions are worked out on an eighth of the coordinates, so that a point
+// anywhere in the doubles, seen along any axis, and its distance from the centre stay finite; an
+// eighth is exact for every ordinary number, so ordinary positions keep their last bit. Angles: azimuth turns about Z, elevation lifts the eye above the XY plane;
 // (0, 0) is the front view (X right, Z up), elevation 90 the top (X right, Y up), azimuth 90 the
 // side (Y right, Z up). The standard views set their axes exactly, so that their positions are the
 // same on every system.
@@ -35,13 +37,20 @@ class PartCamera {
 
     void SetArea(CellRect area) { area_ = area; }
     const CellRect& Area() const { return area_; }
-    double Scale() const { return scale_; }
-    const Vec3& Centre() const { return centre_; }
+    // Pixels per world unit.
+    double Scale() const { return pixelsPerEighth_ * Eighth; }
 
-    double ScreenX(Vec3 p) const { return (area_.Left + area_.Right) * 0.5 + scale_ * Dot(p - centre_, right_); }
-    double ScreenY(Vec3 p) const { return (area_.Top + area_.Bottom) * 0.5 - scale_ * Dot(p - centre_, up_); }
+    double ScreenX(Vec3 p) const {
+        return (area_.Left + area_.Right) * 0.5 + pixelsPerEighth_ * Dot(Eighth * p - eighthCentre_, right_);
+    }
+    double ScreenY(Vec3 p) const {
+        return (area_.Top + area_.Bottom) * 0.5 - pixelsPerEighth_ * Dot(Eighth * p - eighthCentre_, up_);
+    }
 
-    // Centres the first `count` points and scales them to fill the area but a margin; keeps the angles.
+    // Centres the first `count` points and scales them to fill the area but a margin (a quarter of
+    // the area on each side where the area is too small for it); keeps the angles. Points that
+    // differ less than rounding does at their size, or by less than the smallest normal doubles,
+    // are taken as one point, shown at one pixel per unit where that fits.
     void Fit(const PartPoints& points, size_t count, int margin);
     // Moves the picture by a drag of (dx, dy) pixels.
     void Pan(double dx, double dy);
@@ -49,13 +58,15 @@ class PartCamera {
     void ZoomAt(double px, double py, double factor);
 
   private:
+    static constexpr double Eighth = 0.125;
     void SetAxes(Vec3 right, Vec3 up, Vec3 toward);
+    void MoveCentre(Vec3 eighthShift);
 
     double azimuth_ = 0, elevation_ = 0;
     Vec3 right_{1, 0, 0}, up_{0, 0, 1}, toward_{0, -1, 0};
     CellRect area_{0, 0, 1, 1};
-    double scale_ = 1;
-    Vec3 centre_;
+    double pixelsPerEighth_ = 1 / Eighth;
+    Vec3 eighthCentre_; // an eighth of the world point shown at the area's centre
 };
 
 } // namespace kiv

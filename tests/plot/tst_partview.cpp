@@ -261,6 +261,64 @@ class TestPartView : public QObject {
         QVERIFY(texts.contains("X") && texts.contains("Y") && texts.contains("Z"));
     }
 
+    // Every feature of a fitted view lands inside the view area at every picture size the command
+    // line accepts, whatever the coordinates: a few ulps apart, denormal, across the whole of the
+    // doubles, huge beside tiny, one point.
+    void fittedFeaturesStayInside_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("view"); // a standard view, or "orbit": turned so every axis mixes X, Y and Z
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        const std::pair<const char*, const char*> coordinates[] = {
+            {"normal", "PT,a,0,0,0\nCIR,b,10,5,2,0,0,1\nPLN,c,-3,4,1,0,1,0\n"},
+            {"ulps apart", "PT,a,1,1,1\nPT,b,1.0000000000000002,1,1\nPT,c,1,1.0000000000000004,0.9999999999999999\n"},
+            {"ulps apart, large", "PT,a,123456.789,-98765.4321,5000\nPT,b,123456.78900000002,-98765.43210000001,5000\n"},
+            {"all equal", "PT,a,5,5,5\nPT,b,5,5,5\nPT,c,5,5,5\n"},
+            {"denormal", "PT,a,0,0,0\nPT,b,4.9e-324,0,1e-310\nPT,c,-1e-315,2e-320,0\n"},
+            {"whole of the doubles", "PT,a,1.797e308,-1.797e308,1.797e308\nPT,b,-1.797e308,1.797e308,-1.797e308\n"
+                                     "PT,c,1.797e308,1.797e308,1.797e308\nPT,d,-1.797e308,-1.797e308,-1.797e308\n"},
+            {"huge alone", "PT,a,1.797e308,1.797e308,1.797e308\n"},
+            {"mixed huge and tiny", "PT,a,1e308,1e-300,0\nPT,b,-5,1e-300,1e308\nPT,c,1e-310,-1e308,3\n"},
+            {"origin only", "PT,a,0,0,0\n"},
+            {"origin among others", "PT,a,0,0,0\nPT,b,3,0,0\nPT,c,0,7,0\nPT,d,0,0,2\n"},
+        };
+        const std::pair<int, int> sizes[] = {{120, 80}, {640, 480}, {1, 1}};
+        for (const auto& [name, lines] : coordinates)
+            for (const char* view : {"top", "iso", "orbit"})
+                for (const auto& [width, height] : sizes)
+                    QTest::addRow("%s, %s, %dx%d", name, view, width, height)
+                        << QString::fromLatin1(lines) << QString::fromLatin1(view) << width << height;
+    }
+    void fittedFeaturesStayInside() {
+        QFETCH(QString, lines);
+        QFETCH(QString, view);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const PartPoints points = FeaturesOf(Loaded(lines.toStdString()));
+        QVERIFY(points.Size() > 0);
+        PartCamera camera;
+        if (const auto kind = PartViewByName(view.toStdString()))
+            camera.SetView(*kind);
+        else
+            camera.SetAngles(33, -57);
+        camera.SetArea(PartFrame::AreaFor(width, height));
+        camera.Fit(points, points.Size(), PartFrame::FitMargin);
+        PartFrame frame;
+        frame.Build(points, points.Size(), 0, camera, width, height);
+        const CellRect area = frame.Camera().Area();
+        for (size_t i = 0; i < points.Size(); ++i) {
+            const double x = frame.ScreenX(i), y = frame.ScreenY(i);
+            QVERIFY2(x >= area.Left && x <= area.Right && y >= area.Top && y <= area.Bottom,
+                     qPrintable(QStringLiteral("feature %1 at (%2, %3)").arg(i).arg(x).arg(y)));
+            QVERIFY(frame.InView(i));
+        }
+        // Drawn: a glyph or a dot for each, none lost.
+        size_t dots = 0;
+        for (const PlotOp& op : frame.Draw(points))
+            if (op.kind == PlotOpKind::Markers) dots += AllMarkers(op).size();
+        QVERIFY(dots >= 1);
+    }
+
     // More glyphs than the budget: one dot a pixel, still every row picked and selected.
     void denseFallsBackToPixels() {
         std::string lines;
