@@ -17,10 +17,16 @@ double Clamped(double v) {
 // Ranges narrower than this part of their values cannot be told apart from one value.
 constexpr double NarrowestZoom = 1e-12;
 
+// Too narrow to tell from one value: within rounding of its values' size, or narrower than the
+// normal doubles (a denormal width has too few bits to place anything).
+bool TooNarrow(double low, double high) {
+    const double scale = std::max({std::fabs(low), std::fabs(high), std::numeric_limits<double>::min() / NarrowestZoom});
+    return !(high * 0.5 - low * 0.5 > scale * NarrowestZoom);
+}
+
 AxisRange Zoomed(const AxisRange& r, double at, double factor) {
     AxisRange zoomed{Clamped(at - (at - r.low) * factor), Clamped(at + (r.high - at) * factor)};
-    const double scale = std::max({std::fabs(zoomed.low), std::fabs(zoomed.high), 1e-300});
-    if (!(zoomed.high * 0.5 - zoomed.low * 0.5 > scale * NarrowestZoom)) return r;
+    if (TooNarrow(zoomed.low, zoomed.high)) return r;
     return zoomed;
 }
 
@@ -28,8 +34,12 @@ AxisRange Zoomed(const AxisRange& r, double at, double factor) {
 
 AxisRange FitRange(double low, double high) {
     if (low > high) std::swap(low, high);
-    const double half = high * 0.5 - low * 0.5;
-    const double room = half > 0 ? half * 0.06 : std::max(std::fabs(low) * 0.1, 1.0);
+    if (TooNarrow(low, high)) {
+        // One value, as far as the doubles can tell: room around it at its own size.
+        const double value = low * 0.5 + high * 0.5, room = std::max(std::fabs(value) * 0.1, 1.0);
+        return {Clamped(value - room), Clamped(value + room)};
+    }
+    const double room = (high * 0.5 - low * 0.5) * 0.06;
     return {Clamped(low - room), Clamped(high + room)};
 }
 
@@ -54,11 +64,14 @@ AxisTicks NiceTicks(AxisRange range, int maxCount) {
     }
     ticks.step = step;
     const double first = std::ceil(range.low / step);
-    for (double k = first;; ++k) {
+    // Rounding at the ends may add one; a range too narrow for its step to count on (multiples
+    // past 2^53) gives repeats, which end it.
+    for (double k = first; ticks.values.size() <= size_t(maxCount); ++k) {
         const double value = k * step;
         if (value > range.high || !std::isfinite(value)) break;
-        ticks.values.push_back(std::fabs(value) < step * 1e-9 ? 0.0 : value);
-        if (ticks.values.size() > size_t(maxCount) + 1) break; // rounding at the ends only
+        const double tick = std::fabs(value) < step * 1e-9 ? 0.0 : value;
+        if (!ticks.values.empty() && !(tick > ticks.values.back())) break;
+        ticks.values.push_back(tick);
     }
     return ticks;
 }

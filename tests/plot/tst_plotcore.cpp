@@ -168,6 +168,8 @@ class TestPlotCore : public QObject {
         QTest::newRow("small") << 1.0001 << 1.0004 << 3 << QStringList{"1.0001", "1.0002", "1.0003", "1.0004"};
         QTest::newRow("huge") << 0.0 << 3e300 << 3 << QStringList{"0e+00", "1e+300", "2e+300", "3e+300"};
         QTest::newRow("across the doubles") << -1.7e308 << 1.7e308 << 4 << QStringList{"-1e+308", "0e+00", "1e+308"};
+        // The step's multiples lie past 2^53, where counting them stalls: one tick, not a loop.
+        QTest::newRow("narrow beside its size") << 1e17 << 1e17 + 16 << 3 << QStringList{"1.0000000000000000e+17"};
         QTest::newRow("wider than the doubles") << -1.7e308 << 1.7e308 << 1 << QStringList{"0e+00"};
     }
     void ticks() {
@@ -270,6 +272,59 @@ class TestPlotCore : public QObject {
                 for (uint32_t point : there)
                     QCOMPARE(bins.BinOf(points, point), std::optional<uint32_t>(column + row * axes.Width()));
             }
+    }
+
+    // Fitted to its points, a plot of any picture size the command line accepts shows every point
+    // inside its axes, whatever the values: a few ulps apart, denormal, across the whole of the
+    // doubles, huge beside tiny, one point. Its ticks stay few, inside the axes, and are numbers.
+    void fittedPointsStayInside_data() {
+        QTest::addColumn<QString>("lines"); // X and Z of each row are plotted
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        const std::pair<const char*, const char*> values[] = {
+            {"normal", "PT,a,0,0,0\nCIR,b,10,0,5\nPLN,c,-3,0,1\n"},
+            {"ulps apart", "PT,a,1,0,1\nPT,b,1.0000000000000002,0,0.9999999999999999\n"},
+            {"ulps apart, large", "PT,a,123456.789,0,-98765.4321\nPT,b,123456.78900000002,0,-98765.43210000001\n"},
+            {"all equal", "PT,a,5,0,5\nPT,b,5,0,5\n"},
+            {"denormal", "PT,a,0,0,0\nPT,b,4.9e-324,0,1e-310\nPT,c,-1e-315,0,2e-320\n"},
+            {"denormal alone", "PT,a,1e-310,0,-4.9e-324\n"},
+            {"whole of the doubles", "PT,a,1.797e308,0,-1.797e308\nPT,b,-1.797e308,0,1.797e308\n"},
+            {"largest double", "PT,a,1.7976931348623157e308,0,-1.7976931348623157e308\nPT,b,0,0,0\n"},
+            {"huge alone", "PT,a,1.797e308,0,1.797e308\n"},
+            {"huge, negative alone", "PT,a,-1.797e308,0,-1.797e308\n"},
+            {"mixed huge and tiny", "PT,a,1e308,0,1e-300\nPT,b,-5,0,1e308\nPT,c,1e-310,0,3\n"},
+            {"origin only", "PT,a,0,0,0\n"},
+        };
+        for (const auto& [name, lines] : values)
+            for (const auto& [width, height] : {std::pair{120, 80}, std::pair{640, 480}, std::pair{1, 1}})
+                QTest::addRow("%s, %dx%d", name, width, height) << QString::fromLatin1(lines) << width << height;
+    }
+    void fittedPointsStayInside() {
+        QFETCH(QString, lines);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Plot plot(PointsOf(Loaded(lines.toStdString()), "X", {Field("Z")}));
+        plot.Resize(width, height);
+        plot.FitAll();
+        const PlotAxes& axes = plot.Axes();
+        const CellRect area = axes.Area();
+        QVERIFY(plot.Points().Size() > 0);
+        for (size_t i = 0; i < plot.Points().Size(); ++i) {
+            const double x = axes.PixelX(plot.Points().X(i)), y = axes.PixelY(plot.Points().Y(i));
+            QVERIFY2(x >= area.Left && x <= area.Right && y >= area.Top && y <= area.Bottom,
+                     qPrintable(QStringLiteral("point %1 at (%2, %3)").arg(i).arg(x).arg(y)));
+            QVERIFY(plot.Bins().BinOf(plot.Points(), i).has_value());
+        }
+        QCOMPARE(plot.Bins().BinnedCount(), plot.Points().Size());
+        for (const AxisRange& range : {axes.X(), axes.Y()}) {
+            QVERIFY(std::isfinite(range.low) && std::isfinite(range.high) && range.low < range.high);
+            const AxisTicks ticks = NiceTicks(range, 8);
+            QVERIFY(ticks.values.size() <= 9);
+            for (double value : ticks.values)
+                QVERIFY(value >= range.low && value <= range.high);
+        }
+        for (const QString& text : Ops(plot.Draw(), PlotOpKind::Text))
+            QVERIFY2(!text.contains("nan") && !text.contains("inf"), qPrintable(text));
     }
 
     // All values equal: one pixel, inside a finite range; every row in it; picks find the last.
