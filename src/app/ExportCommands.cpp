@@ -1,5 +1,6 @@
 #include "ExportCommands.h"
 
+#include "AnsiText.h"
 #include "GridPages.h"
 #include "HandlerEdge.h"
 #include "KeyboardCommands.h"
@@ -183,7 +184,7 @@ bool ExportCommands::Start(const ExportChoice& choice) {
         source.rows = std::move(rows);
         source.columns = std::move(columns);
         source.fileName = window_.LoadedFile();
-        source.filter = QString::fromStdString(window_.Cds.Filter());
+        source.filter = AnsiToQString(window_.Cds.Filter());
         source.titles = choice.titles;
         auto pages = std::make_shared<GridPages>(std::move(source), GridPages::DefaultPageLayout());
         job = [this, pages, target, shown] { pages->WritePdf(target, shown, &progress_); };
@@ -277,7 +278,7 @@ void ExportCommands::Print() {
     source.table = &window_.Cds;
     source.columns = ColumnsOf(false);
     source.fileName = window_.LoadedFile();
-    source.filter = QString::fromStdString(window_.Cds.Filter());
+    source.filter = AnsiToQString(window_.Cds.Filter());
     PrintPreview preview(std::move(source), &window_);
     preview.exec();
     if (const std::optional<PrintPreview::PrintRequest> request = preview.Request()) StartPrint(*request);

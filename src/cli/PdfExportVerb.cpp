@@ -1,3 +1,4 @@
+#include "AnsiText.h"
 #include "BundledFonts.h"
 #include "GridPages.h"
 #include "QtVerbs.h"
@@ -14,7 +15,7 @@ int WritePdfExport(const MeasurementTable& table, const ExportRequest& request) 
     source.table = &table;
     source.columns = request.columns;
     source.fileName = QString::fromStdString(request.file);
-    source.filter = QString::fromStdString(request.filter);
+    source.filter = AnsiToQString(request.filter); // the bytes the rows were filtered by
     source.titles = request.titles;
     return ExportExitCode(
         [&] { GridPages(source, GridPages::DefaultPageLayout()).WritePdf(request.out, request.file); });

@@ -60,42 +60,49 @@ size_t PartPoints::FirstPointAtOrAfter(size_t row, size_t count) const {
 
 void PartPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, size_t count, unsigned threads) {
     const size_t base = Size();
-    if (base + count > Capacity()) Reserve(base + count);
-    x_.resize(base + count), y_.resize(base + count), z_.resize(base + count), dir_.resize((base + count) * 3);
-    row_.resize(base + count), group_.resize(base + count);
-    std::atomic<size_t> skipped{0};
     if (!threads) threads = MachineTaskThreads();
     // Blocks small enough that a step of a few ten thousand rows keeps every thread busy.
     RowBlocks blocks(firstShown, count, std::clamp<size_t>(count / (4 * threads), 1 << 12, 1 << 16));
-    blocks.Run(threads, 1, [&](size_t begin, size_t end, size_t slot) {
-        size_t at = base + slot, missing = 0;
-        std::array<std::string_view, MeasurementTable::LastTextField + 1> texts;
-        for (size_t shown = begin; shown < end; ++shown) {
-            const RowView row = table.Record(shown);
-            // The first nine lines and a text block's lines hold no features, whatever they begin with.
-            if (!IsFeatureRow(row)) continue;
-            // PlotNumber's rule, the row's values split once.
-            row.Texts(texts, KField);
-            const auto x = NumberText(texts[XField]);
-            const auto y = x ? NumberText(texts[YField]) : std::nullopt;
-            const auto z = y ? NumberText(texts[ZField]) : std::nullopt;
-            if (!z) {
-                ++missing;
-                continue;
+    const auto resize = [&](size_t size) {
+        ResizeTogether(ColumnSize{x_, size}, ColumnSize{y_, size}, ColumnSize{z_, size}, ColumnSize{dir_, size * 3},
+                       ColumnSize{row_, size}, ColumnSize{group_, size});
+    };
+    resize(base + count);
+    std::atomic<size_t> skipped{0};
+    try {
+        blocks.Run(threads, 1, [&](size_t begin, size_t end, size_t slot) {
+            size_t at = base + slot, missing = 0;
+            std::array<std::string_view, MeasurementTable::LastTextField + 1> texts;
+            for (size_t shown = begin; shown < end; ++shown) {
+                const RowView row = table.Record(shown);
+                // The first nine lines and a text block's lines hold no features, whatever they begin with.
+                if (!IsFeatureRow(row)) continue;
+                // PlotNumber's rule, the row's values split once.
+                row.Texts(texts, KField);
+                const auto x = NumberText(texts[XField]);
+                const auto y = x ? NumberText(texts[YField]) : std::nullopt;
+                const auto z = y ? NumberText(texts[ZField]) : std::nullopt;
+                if (!z) {
+                    ++missing;
+                    continue;
+                }
+                const auto i = NumberText(texts[IField]), j = NumberText(texts[JField]), k = NumberText(texts[KField]);
+                const bool direction = i && j && k;
+                x_[at] = *x, y_[at] = *y, z_[at] = *z;
+                dir_[at * 3] = direction ? float(*i) : 0.f;
+                dir_[at * 3 + 1] = direction ? float(*j) : 0.f;
+                dir_[at * 3 + 2] = direction ? float(*k) : 0.f;
+                row_[at] = uint32_t(row.RowNo() - 1);
+                group_[at] = uint8_t(TypeGroupOf(row));
+                ++at;
             }
-            const auto i = NumberText(texts[IField]), j = NumberText(texts[JField]), k = NumberText(texts[KField]);
-            const bool direction = i && j && k;
-            x_[at] = *x, y_[at] = *y, z_[at] = *z;
-            dir_[at * 3] = direction ? float(*i) : 0.f;
-            dir_[at * 3 + 1] = direction ? float(*j) : 0.f;
-            dir_[at * 3 + 2] = direction ? float(*k) : 0.f;
-            row_[at] = uint32_t(row.RowNo() - 1);
-            group_[at] = uint8_t(TypeGroupOf(row));
-            ++at;
-        }
-        skipped += missing;
-        return at - base - slot;
-    });
+            skipped += missing;
+            return at - base - slot;
+        });
+    } catch (...) {
+        resize(base);
+        throw;
+    }
     blocks.Close(x_, base), blocks.Close(y_, base), blocks.Close(z_, base), blocks.Close(dir_, base, 3);
     blocks.Close(row_, base), blocks.Close(group_, base);
     for (size_t point = base; point < Size(); ++point)

@@ -3,6 +3,7 @@
 #include "MeasurementTable.h"
 #include "PlotPoints.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -49,7 +50,12 @@ class PartPoints {
     }
 
     size_t Size() const { return row_.size(); }
-    size_t Capacity() const { return row_.capacity(); }
+    // The points that fit without moving any column; a reservation cut short by memory leaves
+    // some columns larger than others, and only the smallest counts.
+    size_t Capacity() const {
+        return std::min({x_.capacity(), y_.capacity(), z_.capacity(), dir_.capacity() / 3, row_.capacity(),
+                         group_.capacity()});
+    }
     Vec3 Centre(size_t point) const { return {x_[point], y_[point], z_[point]}; }
     Vec3 Direction(size_t point) const { return {dir_[point * 3], dir_[point * 3 + 1], dir_[point * 3 + 2]}; }
     size_t TableRow(size_t point) const { return row_[point]; }

@@ -120,7 +120,11 @@ class Plot {
     bool GroupHidden(int group) const { return hidden_[size_t(group)]; }
 
     // The table row of the point drawn on top nearest to (px, py), if any lies within PickRadius.
-    std::optional<size_t> PickPoint(double px, double py) const { return bins_.Pick(px, py, PickRadius); }
+    // Nothing while the points have been cut back and not yet sorted again.
+    std::optional<size_t> PickPoint(double px, double py) const {
+        const std::optional<size_t> point = bins_.Pick(px, py, PickRadius);
+        return point && *point < points_.Size() ? point : std::nullopt;
+    }
     std::optional<size_t> PickRow(double px, double py) const;
     // Every table row with a point inside the rectangle (picture pixels, right and bottom exclusive).
     RowSelection RowsIn(CellRect rect) const { return bins_.RowsIn(points_, rect); }

@@ -44,6 +44,16 @@ void PlotPoints::Clear() {
     *this = PlotPoints(xField_, std::move(yFields_));
 }
 
+void PlotPoints::ResizeColumns(size_t count) {
+    ResizeTogether(ColumnSize{x_, count}, ColumnSize{y_, count}, ColumnSize{row_, count}, ColumnSize{series_, count},
+                   ColumnSize{group_, count});
+}
+
+void PlotPoints::ResizePlaced(size_t count) {
+    ResizeColumns(count);
+    std::fill(series_.begin(), series_.end(), uint8_t(0));
+}
+
 size_t PlotPoints::FirstPointAtOrAfter(size_t row) const {
     return size_t(std::lower_bound(row_.begin(), row_.end(), row, [](uint32_t r, size_t v) { return r < v; }) -
                   row_.begin());
@@ -51,36 +61,40 @@ size_t PlotPoints::FirstPointAtOrAfter(size_t row) const {
 
 void PlotPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, size_t count, unsigned threads) {
     const size_t base = Size(), slots = count * yFields_.size();
-    x_.resize(base + slots), y_.resize(base + slots), row_.resize(base + slots);
-    series_.resize(base + slots), group_.resize(base + slots);
-    std::atomic<size_t> skipped{0};
     RowBlocks blocks(firstShown, count, 1 << 16);
-    blocks.Run(threads ? threads : MachineTaskThreads(), yFields_.size(), [&](size_t begin, size_t end, size_t slot) {
-        size_t at = base + slot, missing = 0;
-        for (size_t shown = begin; shown < end; ++shown) {
-            const RowView row = table.Record(shown);
-            const std::optional<double> x = PlotNumber(row, xField_);
-            if (!x) {
-                missing += yFields_.size();
-                continue;
-            }
-            const int group = TypeGroupOf(row);
-            for (size_t s = 0; s < yFields_.size(); ++s) {
-                const std::optional<double> y = PlotNumber(row, yFields_[s]);
-                if (!y) {
-                    ++missing;
+    ResizeColumns(base + slots);
+    std::atomic<size_t> skipped{0};
+    try {
+        blocks.Run(threads ? threads : MachineTaskThreads(), yFields_.size(), [&](size_t begin, size_t end, size_t slot) {
+            size_t at = base + slot, missing = 0;
+            for (size_t shown = begin; shown < end; ++shown) {
+                const RowView row = table.Record(shown);
+                const std::optional<double> x = PlotNumber(row, xField_);
+                if (!x) {
+                    missing += yFields_.size();
                     continue;
                 }
-                x_[at] = *x, y_[at] = *y;
-                row_[at] = uint32_t(row.RowNo() - 1);
-                series_[at] = uint8_t(s);
-                group_[at] = uint8_t(group);
-                ++at;
+                const int group = TypeGroupOf(row);
+                for (size_t s = 0; s < yFields_.size(); ++s) {
+                    const std::optional<double> y = PlotNumber(row, yFields_[s]);
+                    if (!y) {
+                        ++missing;
+                        continue;
+                    }
+                    x_[at] = *x, y_[at] = *y;
+                    row_[at] = uint32_t(row.RowNo() - 1);
+                    series_[at] = uint8_t(s);
+                    group_[at] = uint8_t(group);
+                    ++at;
+                }
             }
-        }
-        skipped += missing;
-        return at - base - slot;
-    });
+            skipped += missing;
+            return at - base - slot;
+        });
+    } catch (...) {
+        ResizeColumns(base); // none of the new rows, as if never begun
+        throw;
+    }
     blocks.Close(x_, base), blocks.Close(y_, base), blocks.Close(row_, base);
     blocks.Close(series_, base), blocks.Close(group_, base);
     for (size_t point = base; point < Size(); ++point)

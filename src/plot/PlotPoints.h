@@ -51,9 +51,7 @@ class PlotPoints {
     // Points whose positions their owner works out (a view that projects its own rows), all of
     // the first Y column: Place sets each of `count` new places, from any thread, one place a
     // thread; CountGroups then counts them. The room stays from one projection to the next.
-    void ResizePlaced(size_t count) {
-        x_.resize(count), y_.resize(count), row_.resize(count), series_.assign(count, 0), group_.resize(count);
-    }
+    void ResizePlaced(size_t count);
     void Place(size_t point, double x, double y, size_t tableRow, int group) {
         x_[point] = x;
         y_[point] = y;
@@ -83,6 +81,9 @@ class PlotPoints {
     const std::array<size_t, TypeGroupCount>& GroupCounts() const { return groupCounts_; }
 
   private:
+    // Every column to `count` points, or none when memory runs out.
+    void ResizeColumns(size_t count);
+
     int xField_ = MeasurementTable::RowNoField;
     std::vector<int> yFields_;
     LargeBuffer<double> x_, y_;

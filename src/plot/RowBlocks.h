@@ -9,6 +9,21 @@
 
 namespace kiv {
 
+// A column and the length it is to have.
+template <typename Column> struct ColumnSize {
+    Column& column;
+    size_t size;
+};
+template <typename Column> ColumnSize(Column&, size_t) -> ColumnSize<Column>;
+
+// Sizes every column, or, when memory runs out, none: one column grown alone would leave a point's
+// values of different lengths, and a reader would take another point's values for it. Room for all
+// comes first (what throws); sizing within the room then allocates nothing.
+template <typename... Columns> void ResizeTogether(ColumnSize<Columns>... sized) {
+    (sized.column.reserve(sized.size), ...);
+    (sized.column.resize(sized.size), ...);
+}
+
 // Reading shown rows into columns of points in parallel with no second copy: the columns are
 // grown by the most the rows can give, each block of rows writes its points from its own place
 // on (`slotsPerRow` places per row), and then the blocks' points are moved down behind each other.

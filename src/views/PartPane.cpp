@@ -1,5 +1,6 @@
 #include "PartPane.h"
 
+#include "AnsiText.h"
 #include "HandlerEdge.h"
 #include "PaneCanvas.h"
 #include "PlotOpPainter.h"
@@ -111,7 +112,8 @@ class PartCanvas : public PaneCanvas {
                 return;
             }
             if (dragged_) return;
-            if (const auto point = pane_.frame_->PickPoint(at.x() + 0.5, at.y() + 0.5))
+            if (const auto point = pane_.frame_->PickPoint(at.x() + 0.5, at.y() + 0.5);
+                point && *point < pane_.framePoints_->Size())
                 emit pane_.rowPicked(pane_.framePoints_->TableRow(*point));
         });
     }
@@ -427,13 +429,11 @@ void PartPane::Hover(const QPoint& at) {
         hover_->clear();
         return;
     }
+    if (*point >= framePoints_->Size()) return;
     const size_t tableRow = framePoints_->TableRow(*point);
     if (tableRow >= table_.TotalRowCount()) return; // read before a reload that is not drawn yet
     const RowView row = table_.Row(tableRow);
-    const auto text = [&](int field) {
-        const std::string_view value = row.Text(field);
-        return QString::fromLatin1(value.data(), qsizetype(value.size()));
-    };
+    const auto text = [&](int field) { return AnsiToQString(row.Text(field)); };
     hover_->setText(QStringLiteral("ROWNO %1   TYPE %2   FEATNAME %3   X %4   Y %5   Z %6")
                         .arg(row.RowNo())
                         .arg(text(MeasurementTable::TypeField), text(MeasurementTable::FeatNameField), text(3), text(4),

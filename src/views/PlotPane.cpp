@@ -1,5 +1,6 @@
 #include "PlotPane.h"
 
+#include "AnsiText.h"
 #include "HandlerEdge.h"
 #include "PaneCanvas.h"
 #include "PlotOpPainter.h"
@@ -343,10 +344,10 @@ void PlotPane::Hover(const QPoint& at) {
         return;
     }
     const PlotPoints& points = plot_.Points();
-    const RowView row = table_.Row(points.TableRow(*point));
-    const auto text = [](std::string_view value) {
-        return QString::fromLatin1(value.data(), qsizetype(value.size()));
-    };
+    const size_t tableRow = points.TableRow(*point);
+    if (tableRow >= table_.TotalRowCount()) return; // read before a reload that is not drawn yet
+    const RowView row = table_.Row(tableRow);
+    const auto text = [](std::string_view value) { return AnsiToQString(value); };
     const auto number = [](double value) { return QString::number(value, 'g', 12); };
     hover_->setText(QStringLiteral("ROWNO %1   TYPE %2   FEATNAME %3   %4 %5   %6 %7")
                         .arg(row.RowNo())

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -67,6 +69,7 @@ class TestExport : public QObject {
     void previewOfALargeReport();
     void printingRunsOnTheWorker_data();
     void printingRunsOnTheWorker();
+    void pdfHeaderNamesTheFilter();
 };
 
 void TestExport::commandsAreReachable() {
@@ -211,6 +214,28 @@ void TestExport::printingRunsOnTheWorker() {
     QVERIFY(window.errors.isEmpty());
     const QString note = window.form.StatusBar->currentMessage();
     QCOMPARE(note, cancel ? QStringLiteral("Printing cancelled") : QStringLiteral("Printed 3 pages"));
+}
+
+// The PDF's header names the filter as it was typed, letters beyond ASCII too.
+void TestExport::pdfHeaderNamesTheFilter() {
+    QTemporaryDir dir;
+    Window window;
+    window.form.FilterEdit->setFocus();
+    window.form.FilterEdit->setText(QStringLiteral("Ø*"));
+    QTest::keyClick(window.form.FilterEdit, Qt::Key_Return);
+    QTRY_COMPARE(window.form.Cds.Filter(), std::string("\xD8*"));
+    ExportChoice choice;
+    choice.format = ExportChoice::Format::Pdf;
+    choice.target = dir.filePath("filtered.pdf");
+    QSignalSpy finished(&window.Exports(), &ExportCommands::finished);
+    QVERIFY(window.Exports().Start(choice));
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY2(finished[0][0].toBool(), qPrintable(window.errors.join('\n')));
+    QProcess text;
+    text.start("pdftotext", {"-f", "1", "-l", "1", "-layout", choice.target, "-"});
+    QVERIFY(text.waitForFinished(60000));
+    const QString first = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(first.contains(QStringLiteral("Filter: Ø*")), qPrintable(first));
 }
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // The plot core on small reports: which values become points, the ranges and ticks, the pixels
 // the points are sorted into, picks, rectangles and what is drawn.
 #include "PlotPicture.h"
+#include "RowBlocks.h"
 
 #include <QTest>
 #include <algorithm>
@@ -57,6 +58,20 @@ std::vector<PlotMarker> MarkersOf(const std::vector<PlotOp>& ops, int size) {
     return {};
 }
 
+
+// An allocator that refuses more than `limit` elements, as a full memory does.
+template <typename T> struct RefusingAllocator {
+    using value_type = T;
+    size_t limit = 0;
+    RefusingAllocator(size_t refusedAbove) : limit(refusedAbove) {}
+    template <typename U> RefusingAllocator(const RefusingAllocator<U>& other) : limit(other.limit) {}
+    T* allocate(size_t count) {
+        if (count > limit) throw std::bad_alloc();
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* block, size_t count) { std::allocator<T>().deallocate(block, count); }
+    template <typename U> bool operator==(const RefusingAllocator<U>&) const { return true; }
+};
 } // namespace
 
 class TestPlotCore : public QObject {
@@ -132,6 +147,50 @@ class TestPlotCore : public QObject {
         QCOMPARE(Describe(steps), Describe(whole));
         QCOMPARE(steps.Skipped(), whole.Skipped());
         QCOMPARE(whole.Size(), size_t(3000));
+    }
+
+    // Columns of points grow together or not at all: memory running out at any one of them leaves
+    // every column as it was, so no reader pairs one point's X with another's row.
+    void columnsGrowTogether_data() {
+        QTest::addColumn<int>("refusing"); // which of the three columns runs out of memory; -1 none
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+        QTest::newRow("none") << -1;
+    }
+    void columnsGrowTogether() {
+        QFETCH(int, refusing);
+        const auto limit = [&](int column) { return column == refusing ? size_t(16) : size_t(1) << 20; };
+        std::vector<double, RefusingAllocator<double>> x({1.5, 2.5, 3.5}, RefusingAllocator<double>(limit(0)));
+        std::vector<uint32_t, RefusingAllocator<uint32_t>> row({7, 8, 9}, RefusingAllocator<uint32_t>(limit(1)));
+        std::vector<uint8_t, RefusingAllocator<uint8_t>> group({1, 2, 3}, RefusingAllocator<uint8_t>(limit(2)));
+        bool refused = false;
+        try {
+            ResizeTogether(ColumnSize{x, size_t(1000)}, ColumnSize{row, size_t(1000)}, ColumnSize{group, size_t(1000)});
+        } catch (const std::bad_alloc&) {
+            refused = true;
+        }
+        QCOMPARE(refused, refusing >= 0);
+        const size_t size = refused ? 3 : 1000;
+        QCOMPARE(x.size(), size);
+        QCOMPARE(row.size(), size);
+        QCOMPARE(group.size(), size);
+        QCOMPARE(x[2], 3.5);
+        QCOMPARE(row[2], 9u);
+        QCOMPARE(group[2], uint8_t(3));
+    }
+
+    // A pick between cutting the points back and sorting them again finds nothing rather than a
+    // point that is no longer there.
+    void pickAfterPointsShrink() {
+        const MeasurementTable table = Loaded("PT,a,0,0,0\nPT,b,10,0,10\n");
+        Plot plot(PointsOf(table, "X", {Field("Z")}));
+        plot.Resize(604, 268);
+        plot.SetRanges({0, 10}, {0, 10});
+        QCOMPARE(plot.PickRow(471.5, 24.5), std::optional<size_t>(10));
+        plot.MutablePoints().Clear();
+        QCOMPARE(plot.PickPoint(471.5, 24.5), std::nullopt);
+        QCOMPARE(plot.PickRow(471.5, 24.5), std::nullopt);
     }
 
     void fitRange_data() {
