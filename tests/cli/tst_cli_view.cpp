@@ -60,6 +60,43 @@ class TestCliView : public QObject {
         QCOMPARE(circles.out, QByteArray("16\tCIR\t534.0\t400.0\n"));
     }
 
+    // Every feature is listed, inside the view area, at every size the command takes, whatever
+    // its coordinates: at the origin among others, across the whole of the doubles, a few ulps
+    // apart. The view area is the picture less the legend's 132 pixels, at least one.
+    void everyFeatureAtEverySize_data() {
+        QTest::addColumn<QByteArray>("features");
+        QTest::addColumn<QString>("size");
+        const std::pair<const char*, QByteArray> reports[] = {
+            {"origin among others", "PT,a,0,0,0\nPT,b,3,0,0\nPT,c,0,7,0\nPT,d,0,0,2\n"},
+            {"whole of the doubles", "PT,a,1.797e308,-1.797e308,1.797e308\nPT,b,-1.797e308,1.797e308,-1.797e308\n"
+                                     "PT,c,1.797e308,1.797e308,1.797e308\nPT,d,0,0,0\n"},
+            {"ulps apart", "PT,a,1,1,1\nPT,b,1.0000000000000002,1,1\nPT,c,1,1.0000000000000004,0.9999999999999999\n"},
+        };
+        for (const auto& [name, features] : reports)
+            for (const char* size : {"1x1", "120x80", "640x480"})
+                QTest::addRow("%s, %s", name, size) << features << QString::fromLatin1(size);
+    }
+    void everyFeatureAtEverySize() {
+        QFETCH(QByteArray, features);
+        QFETCH(QString, size);
+        QTemporaryDir dir;
+        const QString file = Write(dir, "r.csv", Header + features);
+        const int width = size.section('x', 0, 0).toInt(), height = size.section('x', 1).toInt();
+        const double areaWidth = std::max(1, width - 132);
+        for (const char* projection : {"top", "front", "side", "iso"}) {
+            const CliResult r = RunCli({"view", file, "--projection", projection, "--size", size, "--points"});
+            QCOMPARE(r.exitCode, 0);
+            const QList<QByteArray> lines = r.out.trimmed().split('\n');
+            QCOMPARE(lines.size(), features.count('\n'));
+            for (const QByteArray& line : lines) {
+                const QList<QByteArray> f = line.split('\t');
+                QCOMPARE(f.size(), 4);
+                const double x = f[2].toDouble(), y = f[3].toDouble();
+                QVERIFY2(x >= 0 && x <= areaWidth && y >= 0 && y <= height, (projection + (" " + line)).constData());
+            }
+        }
+    }
+
     void pictures_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("start");
