@@ -9,6 +9,9 @@ namespace kiv {
 namespace {
 
 constexpr double Huge = std::numeric_limits<double>::max();
+// The largest eighth of a coordinate: centres and shifts stay within it, so that no axis component
+// becomes infinity times zero.
+constexpr double LargestEighth = Huge / 8;
 // Relative to the points' largest coordinate: far above the rounding of a projection and of the
 // centre, far below any shape a measurement has.
 constexpr double RelativeRounding = 1e-9;
@@ -100,24 +103,22 @@ void PartCamera::Fit(const PartPoints& points, size_t count, int margin) {
 }
 
 void PartCamera::MoveCentre(Vec3 eighthShift) {
-    constexpr double Edge = Huge * Eighth;
     const Vec3 moved = eighthCentre_ + eighthShift;
-    eighthCentre_ = {std::clamp(moved.x, -Edge, Edge), std::clamp(moved.y, -Edge, Edge), std::clamp(moved.z, -Edge, Edge)};
+    const auto within = [](double v) { return std::clamp(v, -LargestEighth, LargestEighth); };
+    eighthCentre_ = {within(moved.x), within(moved.y), within(moved.z)};
 }
 
 void PartCamera::Pan(double dx, double dy) {
-    // A shift within the doubles' eighth, so that no axis component becomes infinity times zero.
-    constexpr double Edge = Huge * Eighth;
-    const double right = std::clamp(dx / pixelsPerEighth_, -Edge, Edge), up = std::clamp(dy / pixelsPerEighth_, -Edge, Edge);
+    const double right = std::clamp(dx / pixelsPerEighth_, -LargestEighth, LargestEighth);
+    const double up = std::clamp(dy / pixelsPerEighth_, -LargestEighth, LargestEighth);
     MoveCentre(-right * right_ + up * up_);
 }
 
 void PartCamera::ZoomAt(double px, double py, double factor) {
     if (!(factor > 0) || !std::isfinite(factor)) return;
-    constexpr double Edge = Huge * Eighth;
     // The world offset of the pointer from the centre shrinks by the factor: it stays under it.
-    const double ox = std::clamp((px - (area_.Left + area_.Right) * 0.5) / pixelsPerEighth_, -Edge, Edge);
-    const double oy = std::clamp(((area_.Top + area_.Bottom) * 0.5 - py) / pixelsPerEighth_, -Edge, Edge);
+    const double ox = std::clamp((px - (area_.Left + area_.Right) * 0.5) / pixelsPerEighth_, -LargestEighth, LargestEighth);
+    const double oy = std::clamp(((area_.Top + area_.Bottom) * 0.5 - py) / pixelsPerEighth_, -LargestEighth, LargestEighth);
     MoveCentre((ox - ox / factor) * right_ + (oy - oy / factor) * up_);
     pixelsPerEighth_ = std::clamp(pixelsPerEighth_ * factor, SmallestScale, LargestScale);
 }

@@ -15,8 +15,8 @@ std::optional<PartViewKind> PartViewByName(std::string_view name); // "top", "fr
 // a world point P lands at the area's centre plus Scale * (P - Centre) along Right, and minus
 // along Up (y down). Positions are worked out on an eighth of the coordinates, so that a point
 // anywhere in the doubles, seen along any axis, and its distance from the centre stay finite; an
-// eighth is exact for every ordinary number, so ordinary positions keep their last bit. Angles: azimuth turns about Z, elevation lifts the eye above the XY plane;
-// (0, 0) is the front view (X right, Z up), elevation 90 the top (X right, Y up), azimuth 90 the
+// eighth is exact for every ordinary number, so ordinary positions keep their last bit.
+// Angles: azimuth turns about Z, elevation lifts the eye above the XY plane; (0, 0) is the front view (X right, Z up), elevation 90 the top (X right, Y up), azimuth 90 the
 // side (Y right, Z up). The standard views set their axes exactly, so that their positions are the
 // same on every system.
 class PartCamera {
@@ -49,8 +49,8 @@ class PartCamera {
 
     // Centres the first `count` points and scales them to fill the area but a margin (a quarter of
     // the area on each side where the area is too small for it); keeps the angles. Points that
-    // differ less than rounding does at their size, or by less than the smallest normal doubles,
-    // are taken as one point, shown at one pixel per unit where that fits.
+    // differ by no more than rounding at their size, or by too little to scale up to pixels, are
+    // taken as one point, shown at one pixel per unit where that fits.
     void Fit(const PartPoints& points, size_t count, int margin);
     // Moves the picture by a drag of (dx, dy) pixels.
     void Pan(double dx, double dy);
