@@ -33,6 +33,7 @@ class TestCliExport : public QObject {
     void refusedAndFailed_data();
     void refusedAndFailed();
     void pdf();
+    void pdfNamesANonAsciiFilter();
 };
 
 void TestCliExport::written_data() {
@@ -123,6 +124,23 @@ void TestCliExport::pdf() {
     const CliResult refused = RunCli({"export", report, "--format", "pdf", "--out", report});
     QCOMPARE(refused.exitCode, 2);
     QCOMPARE(Contents(report), Report);
+}
+
+// The filter is the bytes the rows are matched by, Windows-1252 like the report: the PDF's header
+// shows its letters, not replacement marks. The shell passes the byte the way a Windows console does.
+void TestCliExport::pdfNamesANonAsciiFilter() {
+    QTemporaryDir dir;
+    const QString report = Write(dir, "r.csv", Report);
+    const QString target = dir.filePath("out.pdf");
+    const CliResult r = RunCli({"-c", "exec \"$0\" export \"$1\" --format pdf --filter \"$(printf '\\330*')\" --out \"$2\"",
+                                QStringLiteral(KIV_BIN_DIR "/kivviewer-cli"), report, target},
+                               QStringLiteral("/bin/sh"));
+    QCOMPARE(r.exitCode, 0);
+    QProcess text;
+    text.start("pdftotext", {"-layout", target, "-"});
+    QVERIFY(text.waitForFinished(60000));
+    const QString first = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(first.contains(QStringLiteral("Filter: Ø*")), qPrintable(first));
 }
 
 QTEST_GUILESS_MAIN(TestCliExport)
