@@ -12,6 +12,7 @@ int WritePdfExport(const MeasurementTable& table, const ExportRequest& request) 
     RegisterBundledFonts();
     GridPages::Source source;
     source.table = &table;
+    source.rows = request.rows;
     source.columns = request.columns;
     source.fileName = QString::fromStdString(request.file);
     source.filter = QString::fromStdString(request.filter);
