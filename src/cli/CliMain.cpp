@@ -54,8 +54,8 @@ Verbs:
       filter box does; --left-col is the grid's first visible scrollable column (0 = ROWNO) and
       --top-row the first visible row (0 = the first shown row); --frozen keeps the first N
       columns at the left, as the title menu's "Freeze columns up to here" does.
-  plot FILE --x COL --y COL[,COL...] [--filter TEXT] [--where CONDITION] [--size WxH]
-       (--out PICTURE | --points)
+  plot FILE --x COL --y COL[,COL...] [--filter TEXT] [--size WxH] (--out PICTURE | --points)
+       [--where CONDITION]
       Loads FILE (filtered by TEXT as the filter box does, and by CONDITION) and plots the Y columns against the X
       column over every shown row, as the viewer's plot pane does. COL is a column title as the
       grid shows it (ROWNO, X, Z, RAD, ...; default X ROWNO, Y Z); a value is plotted when the grid
@@ -66,8 +66,8 @@ Verbs:
         ROWNO<TAB>COL<TAB>PX<TAB>PY
       with COL the Y column and PX, PY the point's centre in the picture in pixels (y down, one
       decimal). An unknown column, a bad size or a picture that cannot be written exits with 2.
-  view FILE [--projection top|front|side|iso] [--filter TEXT] [--where CONDITION] [--size WxH]
-       (--out PICTURE | --points)
+  view FILE [--projection top|front|side|iso] [--filter TEXT] [--size WxH] (--out PICTURE | --points)
+       [--where CONDITION]
       Loads FILE (filtered by TEXT as the filter box does, and by CONDITION) and draws the features of the shown rows
       in space, as the viewer's part view does: every feature row (not the first nine lines or
       text rows) whose X, Y and Z the grid shows as numbers, projected orthographically with one
