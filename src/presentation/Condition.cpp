@@ -17,6 +17,10 @@ namespace kiv {
 namespace {
 
 constexpr int LastColumn = MeasurementTable::LastTextField;
+// Reading recurses through several functions per parenthesis, not and minus, testing once per
+// level of the tree: bounds keep any text within the stack of every thread (on Windows 1 MB).
+constexpr int MaxNesting = 200;
+constexpr int MaxDepth = 1000;
 
 bool IsBoolOp(Condition::Op op) {
     return op <= Condition::Op::GreaterEqual;
@@ -218,10 +222,23 @@ class Condition::Parser {
     }
 
     int Add(Node node, const Token& start) {
+        int depth = 1;
+        for (const int child : {node.left, node.right})
+            if (child >= 0) depth = std::max(depth, depths_[size_t(child)] + 1);
+        if (depth > MaxDepth) Fail("Zu tief geschachtelt bei", start);
         condition_.nodes_.push_back(std::move(node));
         starts_.push_back(start);
+        depths_.push_back(depth);
         return int(condition_.nodes_.size()) - 1;
     }
+    // Counts a level of the reading's own recursion (parentheses, not, minus) while it lasts.
+    struct Level {
+        explicit Level(Parser& parser) : parser_(parser) {
+            if (++parser_.nesting_ > MaxNesting) parser_.Fail("Zu tief geschachtelt bei", parser_.token_);
+        }
+        ~Level() { --parser_.nesting_; }
+        Parser& parser_;
+    };
     int Add(Op op, int left, int right, const Token& start) {
         Node node;
         node.op = op;
@@ -262,6 +279,7 @@ class Condition::Parser {
     }
     int ParseNot() {
         if (!AtKeyword(Op::Not)) return ParseComparison();
+        const Level level(*this);
         const Token start = token_;
         Advance();
         const int operand = ParseNot();
@@ -305,6 +323,7 @@ class Condition::Parser {
     }
     int ParseUnary() {
         if (token_.kind != Kind::Arithmetic || token_.op != Op::Subtract) return ParsePrimary();
+        const Level level(*this);
         const Token minus = token_;
         Advance();
         // "-0.5" written together is a literal, with its text as written.
@@ -323,6 +342,7 @@ class Condition::Parser {
         return Add(Op::Negate, operand, -1, minus);
     }
     int ParsePrimary() {
+        const Level level(*this);
         const Token start = token_;
         switch (token_.kind) {
         case Kind::Number: {
@@ -380,6 +400,8 @@ class Condition::Parser {
     Condition& condition_;
     Token token_;
     std::vector<Token> starts_; // per node, the first word of its text
+    std::vector<int> depths_;   // per node, the levels of the tree from it down
+    int nesting_ = 0;
 };
 
 Condition::Condition(std::string_view utf8Text) {

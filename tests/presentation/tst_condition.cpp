@@ -165,6 +165,15 @@ void TestCondition::refused_data() {
     row("not of a value", "not Z", "Vergleich erwartet bei 'Z' an Stelle 5");
     row("condition in abs", "abs(X > 1) > 0", "Wert erwartet bei 'X' an Stelle 5");
     row("condition in arithmetic", "(X > 1) + 2 > 0", "Wert erwartet bei 'X' an Stelle 2");
+    // Any text stays within the stack: deep nesting and long chains are refused, not recursed.
+    const std::string deep = std::string(100000, '(') + "X > 1";
+    QTest::newRow("nested too deep") << QString::fromStdString(deep) << "Zu tief geschachtelt bei '(' an Stelle 201";
+    QTest::newRow("minus too deep") << QString::fromStdString("X = " + std::string(100000, '-') + "1")
+                                    << "Zu tief geschachtelt bei '-' an Stelle 205";
+    std::string chain = "X = 1";
+    for (int k = 0; k < 2000; ++k)
+        chain += " or X = 1";
+    QTest::newRow("chain too long") << QString::fromStdString(chain) << "Zu tief geschachtelt bei 'X' an Stelle 1";
 }
 
 void TestCondition::refused() {
