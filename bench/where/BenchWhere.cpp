@@ -4,6 +4,7 @@
 // Goals: each condition at most 0.5x the load, the sort at most 1.0x, on the machine's threads.
 #include "Condition.h"
 #include "RowOrder.h"
+#include "RunTasks.h"
 
 #include <algorithm>
 #include <chrono>

@@ -99,9 +99,20 @@ class Condition::Parser {
             characters += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
         return characters;
     }
+    // A control character in the word shows as \xHH, as dump writes it: a message is one line of
+    // text, never cut short by a NUL.
     [[noreturn]] void Fail(std::string_view what, const Token& token) const {
-        throw ConditionError(std::string(what) + " '" + std::string(Word(token)) + "' an Stelle " +
-                             std::to_string(Position(token.start)));
+        std::string word;
+        for (const char c : Word(token))
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                constexpr char Hex[] = "0123456789ABCDEF";
+                word += "\\x";
+                word += Hex[static_cast<unsigned char>(c) >> 4];
+                word += Hex[c & 0xF];
+            } else {
+                word += c;
+            }
+        throw ConditionError(std::string(what) + " '" + word + "' an Stelle " + std::to_string(Position(token.start)));
     }
     [[noreturn]] void Unexpected() const {
         if (token_.kind == Kind::End)

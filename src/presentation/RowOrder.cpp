@@ -16,19 +16,28 @@ namespace {
 
 constexpr size_t BlockRecords = size_t(1) << 16;
 
-// Sorts pieces on the threads, then merges them pairwise.
-template <typename T, typename Less> void ParallelSort(std::vector<T>& items, Less less, unsigned threads) {
-    const size_t pieces = items.size() < BlockRecords ? 1 : std::max<size_t>(1, threads);
-    std::vector<size_t> bounds(pieces + 1);
-    for (size_t p = 0; p <= pieces; ++p)
-        bounds[p] = items.size() * p / pieces;
+// Splits the range around a sampled middle value and sorts the parts on threads of their own: no
+// merge, so no second buffer. `less` must be a strict total order (ties broken by group).
+template <typename Iterator, typename Less> void ParallelSort(Iterator first, Iterator last, Less less, unsigned threads) {
+    const size_t size = size_t(last - first);
+    if (threads < 2 || size < BlockRecords) {
+        std::sort(first, last, less);
+        return;
+    }
+    constexpr size_t Samples = 255;
+    std::vector<typename Iterator::value_type> samples;
+    for (size_t k = 0; k < Samples; ++k)
+        samples.push_back(first[ptrdiff_t(size * (2 * k + 1) / (2 * Samples))]);
+    std::nth_element(samples.begin(), samples.begin() + Samples / 2, samples.end(), less);
+    const auto pivot = samples[Samples / 2];
+    const Iterator middle = std::partition(first, last, [&](const auto& item) { return less(item, pivot); });
     std::atomic<bool> stop{false};
-    RunTasks(pieces, threads, stop,
-             [&](size_t p) { std::sort(items.begin() + ptrdiff_t(bounds[p]), items.begin() + ptrdiff_t(bounds[p + 1]), less); });
-    for (size_t width = 1; width < pieces; width *= 2)
-        for (size_t p = 0; p + width < pieces; p += 2 * width)
-            std::inplace_merge(items.begin() + ptrdiff_t(bounds[p]), items.begin() + ptrdiff_t(bounds[p + width]),
-                               items.begin() + ptrdiff_t(bounds[std::min(pieces, p + 2 * width)]), less);
+    RunTasks(2, 2, stop, [&](size_t part) {
+        if (part == 0)
+            ParallelSort(first, middle, less, threads / 2);
+        else
+            ParallelSort(middle, last, less, threads - threads / 2);
+    });
 }
 
 struct NumberKey {
@@ -73,47 +82,49 @@ std::vector<uint32_t> SortedRows(const MeasurementTable& table, int column, Sort
     const size_t groups = leaders.size();
     leaders.push_back(static_cast<uint32_t>(records));
 
-    // Each sorted group's key: its number, or NaN for a text, read in blocks on the threads.
+    // Each sorted group's key, its number or NaN for a text, read in blocks on the threads; the
+    // texts then move behind the numbers and take their text.
     const size_t sorted = groups - headerGroups;
-    std::vector<double> numbers(sorted);
+    std::vector<NumberKey> numberKeys(sorted);
     std::atomic<bool> stop{false};
     RunTasks((sorted + BlockRecords - 1) / BlockRecords, threads, stop, [&](size_t block) {
         const size_t end = std::min(sorted, (block + 1) * BlockRecords);
         for (size_t k = block * BlockRecords; k < end; ++k) {
-            const RowView row = table.Record(leaders[headerGroups + k]);
+            const auto group = static_cast<uint32_t>(headerGroups + k);
+            const RowView row = table.Record(leaders[group]);
+            numberKeys[k].group = group;
             if (column == MeasurementTable::RowNoField)
-                numbers[k] = double(row.RowNo());
+                numberKeys[k].value = double(row.RowNo());
             else
-                numbers[k] = NumberText(row.Text(column)).value_or(std::numeric_limits<double>::quiet_NaN());
+                numberKeys[k].value = NumberText(row.Text(column)).value_or(std::numeric_limits<double>::quiet_NaN());
         }
     });
-    std::vector<NumberKey> numberKeys;
+    const auto firstText = std::partition(numberKeys.begin(), numberKeys.end(),
+                                          [](const NumberKey& key) { return !std::isnan(key.value); });
     std::vector<TextKey> textKeys;
-    for (size_t k = 0; k < sorted; ++k) {
-        const auto group = static_cast<uint32_t>(headerGroups + k);
-        if (std::isnan(numbers[k]))
-            textKeys.push_back({table.Record(leaders[group]).Text(column), group});
-        else
-            numberKeys.push_back({numbers[k], group});
-    }
-    numbers = {};
+    textKeys.reserve(size_t(numberKeys.end() - firstText));
+    for (auto key = firstText; key != numberKeys.end(); ++key)
+        textKeys.push_back({table.Record(leaders[key->group]).Text(column), key->group});
+    numberKeys.erase(firstText, numberKeys.end());
     // Ties go by group, which is line order.
+    const auto sortNumbers = [&](auto less) { ParallelSort(numberKeys.begin(), numberKeys.end(), less, threads); };
+    const auto sortTexts = [&](auto less) { ParallelSort(textKeys.begin(), textKeys.end(), less, threads); };
     if (direction == SortDirection::Ascending) {
-        ParallelSort(numberKeys, [](const NumberKey& a, const NumberKey& b) {
+        sortNumbers([](const NumberKey& a, const NumberKey& b) {
             return a.value < b.value || (a.value == b.value && a.group < b.group);
-        }, threads);
-        ParallelSort(textKeys, [](const TextKey& a, const TextKey& b) {
+        });
+        sortTexts([](const TextKey& a, const TextKey& b) {
             const int order = a.value.compare(b.value);
             return order < 0 || (order == 0 && a.group < b.group);
-        }, threads);
+        });
     } else {
-        ParallelSort(numberKeys, [](const NumberKey& a, const NumberKey& b) {
+        sortNumbers([](const NumberKey& a, const NumberKey& b) {
             return a.value > b.value || (a.value == b.value && a.group < b.group);
-        }, threads);
-        ParallelSort(textKeys, [](const TextKey& a, const TextKey& b) {
+        });
+        sortTexts([](const TextKey& a, const TextKey& b) {
             const int order = a.value.compare(b.value);
             return order > 0 || (order == 0 && a.group < b.group);
-        }, threads);
+        });
     }
 
     std::vector<uint32_t> rows;

@@ -148,6 +148,9 @@ void TestCondition::refused_data() {
     row("two operators", "X >> 1", "Unerwartetes Wort '>' an Stelle 4");
     row("stray character", "X ! 1", "Unerwartetes Wort '!' an Stelle 3");
     row("closing too many", "X > 1)", "Unerwartetes Wort ')' an Stelle 6");
+    QTest::newRow("control character") << QString::fromLatin1("X < Y \0< Z", 10)
+                                       << "Unerwartetes Wort '\\x00' an Stelle 7";
+    row("line break in open text", "X = \"a\nb", "Nicht abgeschlossener Text '\"a\\x0Ab' an Stelle 5");
     row("abs without parenthesis", "abs Z > 1", "Unerwartetes Wort 'Z' an Stelle 5");
     row("characters not bytes", "FEATNAME = \"\xC3\x84\" and \xC3\x96 > 1", "Unerwartetes Wort '\xC3\x96' an Stelle 20");
     row("open parenthesis", "(X > 1", "Fehlende Klammer ')' zu '(' an Stelle 1");
