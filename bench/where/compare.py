@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Conditions and the sort against their peers in one run, on the report bench_where generates.
    bench/where/compare.py [LINES=10000000] [ROUNDS=3]
 Runs build/bin/bench_where (ours, with its ratios to the load), then DuckDB (build/bench-peers,

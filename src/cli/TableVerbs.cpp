@@ -12,9 +12,12 @@
 #include <optional>
 
 namespace kiv::cli {
+namespace {
 
 constexpr const char* DumpUsage =
     "usage: kivviewer-cli dump [--filter TEXT] [--where CONDITION] [--sort COLUMN[:desc]] FILE\n";
+
+} // namespace
 
 int RunDump(const Args& args) {
     std::optional<std::string> filter, path, where, sort;
@@ -42,11 +45,9 @@ int RunDump(const Args& args) {
     if (filter) table.SetFilter(*filter);
     if (auto failed = LoadTable(table, *path)) return *failed;
     shown.Apply(table);
-    const std::vector<uint32_t> order = shown.Order(table);
 
     std::string out;
-    for (const uint32_t tableRow : order) {
-        const RowView row = table.Row(tableRow);
+    const auto write = [&](const RowView& row) {
         out += std::to_string(row.RowNo());
         out += '\t';
         out += std::to_string(row.RecordType());
@@ -59,7 +60,14 @@ int RunDump(const Args& args) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
-    }
+    };
+    // Line order needs no list of the rows.
+    if (shown.Sorted())
+        for (const uint32_t row : shown.Order(table))
+            write(table.Row(row));
+    else
+        for (size_t r = 0; r < table.RecordCount(); ++r)
+            write(table.Record(r));
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? ExitOk : ExitReadFailed;
 }

@@ -40,12 +40,17 @@ template <typename Iterator, typename Less> void ParallelSort(Iterator first, It
     });
 }
 
+// A group's key and its first table row, by which ties go (line order). Nearly every group is one
+// row: those say so, and the order is written without looking the group up.
+constexpr uint32_t OneRow = UINT32_MAX;
 struct NumberKey {
     double value;
-    uint32_t group;
+    uint32_t row;
+    uint32_t group; // OneRow for a group of one row
 };
 struct TextKey {
     std::string_view value;
+    uint32_t row;
     uint32_t group;
 };
 
@@ -92,7 +97,8 @@ std::vector<uint32_t> SortedRows(const MeasurementTable& table, int column, Sort
         for (size_t k = block * BlockRecords; k < end; ++k) {
             const auto group = static_cast<uint32_t>(headerGroups + k);
             const RowView row = table.Record(leaders[group]);
-            numberKeys[k].group = group;
+            numberKeys[k].row = static_cast<uint32_t>(row.RowNo() - 1);
+            numberKeys[k].group = leaders[group + 1] - leaders[group] == 1 ? OneRow : group;
             if (column == MeasurementTable::RowNoField)
                 numberKeys[k].value = double(row.RowNo());
             else
@@ -104,26 +110,26 @@ std::vector<uint32_t> SortedRows(const MeasurementTable& table, int column, Sort
     std::vector<TextKey> textKeys;
     textKeys.reserve(size_t(numberKeys.end() - firstText));
     for (auto key = firstText; key != numberKeys.end(); ++key)
-        textKeys.push_back({table.Record(leaders[key->group]).Text(column), key->group});
+        textKeys.push_back({table.Row(key->row).Text(column), key->row, key->group});
     numberKeys.erase(firstText, numberKeys.end());
-    // Ties go by group, which is line order.
+    // Ties go by the first row, which is line order.
     const auto sortNumbers = [&](auto less) { ParallelSort(numberKeys.begin(), numberKeys.end(), less, threads); };
     const auto sortTexts = [&](auto less) { ParallelSort(textKeys.begin(), textKeys.end(), less, threads); };
     if (direction == SortDirection::Ascending) {
         sortNumbers([](const NumberKey& a, const NumberKey& b) {
-            return a.value < b.value || (a.value == b.value && a.group < b.group);
+            return a.value < b.value || (a.value == b.value && a.row < b.row);
         });
         sortTexts([](const TextKey& a, const TextKey& b) {
             const int order = a.value.compare(b.value);
-            return order < 0 || (order == 0 && a.group < b.group);
+            return order < 0 || (order == 0 && a.row < b.row);
         });
     } else {
         sortNumbers([](const NumberKey& a, const NumberKey& b) {
-            return a.value > b.value || (a.value == b.value && a.group < b.group);
+            return a.value > b.value || (a.value == b.value && a.row < b.row);
         });
         sortTexts([](const TextKey& a, const TextKey& b) {
             const int order = a.value.compare(b.value);
-            return order > 0 || (order == 0 && a.group < b.group);
+            return order > 0 || (order == 0 && a.row < b.row);
         });
     }
 
@@ -136,9 +142,9 @@ std::vector<uint32_t> SortedRows(const MeasurementTable& table, int column, Sort
     for (size_t group = 0; group < headerGroups; ++group)
         addGroup(group);
     for (const NumberKey& key : numberKeys)
-        addGroup(key.group);
+        key.group == OneRow ? rows.push_back(key.row) : addGroup(key.group);
     for (const TextKey& key : textKeys)
-        addGroup(key.group);
+        key.group == OneRow ? rows.push_back(key.row) : addGroup(key.group);
     return rows;
 }
 
