@@ -39,7 +39,7 @@ try:
 except ImportError:
     print("pandas: python3-pandas not installed, skipped")
 else:
-    frame = pd.read_csv(report, header=None, names=range(40), usecols=[1, 4], dtype=str, encoding="cp1252",
+    frame = pd.read_csv(report, header=None, names=range(30), usecols=[1, 4], dtype=str, encoding="cp1252",
                         quoting=3, keep_default_na=False, skip_blank_lines=False)
     def timed(work):
         start = time.perf_counter()

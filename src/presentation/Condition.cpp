@@ -62,6 +62,11 @@ bool IsNumberLiteral(std::string_view text) {
     return i == text.size();
 }
 
+// Most texts differ from a literal in their first byte: that test spares the call.
+bool BeginsWith(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && (start.empty() || (text[0] == start[0] && text.starts_with(start)));
+}
+
 } // namespace
 
 // Reads the text left to right, one word ahead, so that the first fault from the left is the one
@@ -525,11 +530,11 @@ bool Condition::Compare(Op op, Value a, Value b, RowValues& row) const {
     bool equal = false;
     if ((a.flags & Value::HasText) && (b.flags & Value::HasText)) {
         if (b.flags & Value::Prefix)
-            equal = a.text.starts_with(b.text);
+            equal = BeginsWith(a.text, b.text);
         else if (a.flags & Value::Prefix)
-            equal = b.text.starts_with(a.text);
+            equal = BeginsWith(b.text, a.text);
         else
-            equal = a.text == b.text;
+            equal = a.text.size() == b.text.size() && BeginsWith(a.text, b.text);
     }
     return (op == Op::Equal) == equal;
 }
