@@ -31,7 +31,8 @@ class ConditionError : public std::runtime_error {
 // tighter than `and`, `and` tighter than `or`; comparisons do not chain.
 class Condition {
   public:
-    // Reads a condition (UTF-8). Throws ConditionError.
+    // Reads a condition (UTF-8). Throws ConditionError, also for nesting deeper than 200 levels or
+    // a tree deeper than 1000 (a chain of about a thousand `or`s).
     explicit Condition(std::string_view utf8Text);
 
     bool Holds(const RowView& row) const;
