@@ -21,14 +21,17 @@ namespace {
 constexpr const char* Usage = R"(usage: kivviewer-cli VERB [ARGS]
 
 Verbs:
-  dump [--filter TEXT] FILE
+  dump [--filter TEXT] [--where CONDITION] [--sort COLUMN[:desc]] FILE
       Loads FILE as the viewer's open command does and prints the rows the table shows, in line
       order, one per line: ROWNO, RECORDTYPE and the 27 text columns TYPE .. k2, separated by TAB.
       --filter TEXT applies TEXT as the filter box does (exact; "P*" means "begins with P").
+      --where CONDITION shows only the rows it holds for (see Conditions), with --filter both.
+      --sort COLUMN[:desc] prints them ordered by the column (see Sorting).
       Values print as UTF-8; "\" prints as "\\", TAB as "\t", other control characters as "\xHH".
-  stats FILE
+  stats [--where CONDITION] FILE
       Loads FILE and prints "rows<TAB>N", then "KEYWORD<TAB>COUNT" for every element keyword in
-      table order, then "-1<TAB>COUNT" for rows of no keyword.
+      table order, then "-1<TAB>COUNT" for rows of no keyword. With --where, of the rows the
+      condition holds for.
   paint FILE --row N --col C --rect L,T,R,B [--left-col F] [--client-width W]
         [--widths W0,W1,...,W27] [--char-width K] [--indicator] [--filter TEXT] [--frozen N]
       Loads FILE (filtered by TEXT as the filter box does), makes the row whose ROWNO is N the
@@ -52,7 +55,8 @@ Verbs:
       --top-row the first visible row (0 = the first shown row); --frozen keeps the first N
       columns at the left, as the title menu's "Freeze columns up to here" does.
   plot FILE --x COL --y COL[,COL...] [--filter TEXT] [--size WxH] (--out PICTURE | --points)
-      Loads FILE (filtered by TEXT as the filter box does) and plots the Y columns against the X
+       [--where CONDITION]
+      Loads FILE (filtered by TEXT as the filter box does, and by CONDITION) and plots the Y columns against the X
       column over every shown row, as the viewer's plot pane does. COL is a column title as the
       grid shows it (ROWNO, X, Z, RAD, ...; default X ROWNO, Y Z); a value is plotted when the grid
       shows it as a number, never from the first nine lines or text rows. --size is the picture's
@@ -63,7 +67,8 @@ Verbs:
       with COL the Y column and PX, PY the point's centre in the picture in pixels (y down, one
       decimal). An unknown column, a bad size or a picture that cannot be written exits with 2.
   view FILE [--projection top|front|side|iso] [--filter TEXT] [--size WxH] (--out PICTURE | --points)
-      Loads FILE (filtered by TEXT as the filter box does) and draws the features of the shown rows
+       [--where CONDITION]
+      Loads FILE (filtered by TEXT as the filter box does, and by CONDITION) and draws the features of the shown rows
       in space, as the viewer's part view does: every feature row (not the first nine lines or
       text rows) whose X, Y and Z the grid shows as numbers, projected orthographically with one
       scale on both axes and fitted to the picture. --projection is the side it is seen from:
@@ -79,10 +84,10 @@ Verbs:
       about box shows it, "MAJOR.MINOR.RELEASE", or with --build "MAJOR.MINOR.RELEASE.BUILD".
       A file without a version record, a missing or an unreadable one prints the system error on
       stderr and exits with 1.
-  export FILE --format csv|tsv|pdf [--filter TEXT] [--columns COL,COL...] [--no-titles]
-         [--no-bom] --out PATH
-      Loads FILE (filtered by TEXT as the filter box does) and writes the rows the table shows to
-      PATH, ROWNO first, then the other columns in grid order (--columns names the columns to
+  export FILE --format csv|tsv|pdf [--filter TEXT] [--where CONDITION] [--sort COLUMN[:desc]]
+         [--columns COL,COL...] [--no-titles] [--no-bom] --out PATH
+      Loads FILE (filtered by TEXT as the filter box does, and by CONDITION) and writes the rows
+      the table shows to PATH (ordered by --sort as dump orders them), ROWNO first, then the other columns in grid order (--columns names the columns to
       keep besides ROWNO, e.g. TYPE,FeatName; default all). csv: comma-separated, fields with a
       comma, a quote, a CR or an LF in double quotes with quotes doubled, CR LF line ends, UTF-8
       with a byte order mark for spreadsheet programs (--no-bom leaves it out). tsv: tab-separated
@@ -91,6 +96,31 @@ Verbs:
       titles. PATH is written beside itself and renamed into place when complete, so a failure
       leaves an existing PATH unchanged; PATH may not be FILE. Exits with 2 when PATH is refused,
       with 1 when it cannot be written (the German message on stderr).
+
+Conditions (--where):
+  A condition tests each row's values, such as  abs(Z) > 0.01 and TYPE = "TG"  or
+  FEATNAME = "B*" or VAR1 >= 52.01. Columns are the grid's titles (ROWNO, TYPE, FEATNAME, X ..
+  k2), in any case. A column's value is a number when the grid shows it as one, else its text
+  (an empty cell is the text ""). Literals: numbers (12, -0.5, 1e-3) and texts in double quotes
+  ("" inside for a quote); a text of two or more characters ending in * means "begins with".
+  and, or, not (any case; not binds tighter than and, and tighter than or), parentheses,
+  abs(...), + - * / and unary minus. Two numbers compare by value (VAR1 = 52 holds for 52.000);
+  otherwise = and != compare texts exactly, case included, and < <= > >= are false. Arithmetic
+  on a text or a division by zero gives no value, and any comparison with no value is false.
+  Comparisons do not chain (X < Y < Z is refused). The first nine lines and text rows are rows
+  like any other. A condition that cannot be read exits with 2 and its message on stderr, e.g.
+  "Unbekannte Spalte 'XYZ' an Stelle 12" (the position counts characters from 1).
+  Examples:
+    kivviewer-cli dump --where 'abs(Z) > 0.01' report.csv
+    kivviewer-cli dump --where 'TYPE = "CIR" or TYPE = "CYL"' --sort RAD:desc report.csv
+    kivviewer-cli stats --where 'FEATNAME = "B*"' report.csv
+    kivviewer-cli export report.csv --format csv --where 'abs(X) > 0.04 and TYPE = "TG"' --out out.csv
+
+Sorting (--sort COLUMN or COLUMN:desc, COLUMN:asc):
+  Numbers by value come before texts in both directions; texts go by their bytes in the code page
+  (Windows-1252); desc reverses both; equal values keep line order. The first nine lines stay on
+  top in line order, and the lines of a text block stay under their TXT line. An unknown column
+  or direction exits with 2.
 
 Exit codes: 0 done; 1 the file could not be read (its message on stderr); 2 bad use or no such file.
 )";

@@ -2,6 +2,7 @@
 #include "ExportVerb.h"
 
 #include "CliLoad.h"
+#include "ShownRows.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +14,8 @@ namespace kiv::cli {
 namespace {
 
 constexpr const char* ExportUsage =
-    "usage: kivviewer-cli export FILE --format csv|tsv|pdf [--filter TEXT] [--columns COL,COL...] "
-    "[--no-titles] [--no-bom] --out PATH\n";
+    "usage: kivviewer-cli export FILE --format csv|tsv|pdf [--filter TEXT] [--where CONDITION] "
+    "[--sort COLUMN[:desc]] [--columns COL,COL...] [--no-titles] [--no-bom] --out PATH\n";
 
 int UsageError(const std::string& why = {}) {
     if (!why.empty()) std::cerr << "kivviewer-cli export: " << why << '\n';
@@ -63,6 +64,10 @@ int RunExport(const Args& args, const PdfExport& pdf) {
             request.format = args[++i];
         else if (arg == "--filter" && hasValue)
             request.filter = args[++i];
+        else if (arg == "--where" && hasValue)
+            request.where = args[++i];
+        else if (arg == "--sort" && hasValue)
+            request.sort = args[++i];
         else if (arg == "--out" && hasValue)
             request.out = args[++i];
         else if (arg == "--columns" && hasValue) {
@@ -83,6 +88,8 @@ int RunExport(const Args& args, const PdfExport& pdf) {
     if (!haveFile || request.out.empty()) return UsageError();
     if (request.format != "csv" && request.format != "tsv" && request.format != "pdf")
         return UsageError("--format must be csv, tsv or pdf");
+    ShownRowsRequest shown;
+    if (auto refused = shown.Read(request.where, request.sort)) return *refused;
     if (request.format == "pdf" && !pdf.write) {
         if (pdf.handOver) return pdf.handOver(args);
         std::cerr << "kivviewer-cli export: this build cannot draw PDF pages (built without Qt)\n";
@@ -98,13 +105,15 @@ int RunExport(const Args& args, const PdfExport& pdf) {
     MeasurementTable table;
     table.SetFilter(request.filter);
     if (auto failed = LoadTable(table, request.file)) return *failed;
+    shown.Apply(table);
+    if (shown.Sorted()) request.rows = ExportRows::InOrder(shown.Order(table));
     if (request.format == "pdf") return pdf.write(table, request);
     DelimitedFormat format;
     format.delimiter = request.format == "csv" ? Delimited::Commas : Delimited::Tabs;
     format.titles = request.titles;
     format.byteOrderMark = request.byteOrderMark;
     return ExportExitCode([&] {
-        ExportDelimited(table, ExportRows::Shown(), request.columns, format, request.out, request.file);
+        ExportDelimited(table, request.rows, request.columns, format, request.out, request.file);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "Verbs.h"
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace kiv::cli {
@@ -13,6 +14,8 @@ struct ExportRequest {
     std::string file;
     std::string format; // csv, tsv or pdf
     std::string filter;
+    std::optional<std::string> where, sort;
+    ExportRows rows = ExportRows::Shown(); // after the load: the shown rows, in the order asked for
     ExportColumns columns = ExportColumns::All();
     bool titles = true;
     bool byteOrderMark = true;

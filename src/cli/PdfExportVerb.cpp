@@ -13,6 +13,7 @@ int WritePdfExport(const MeasurementTable& table, const ExportRequest& request) 
     RegisterBundledFonts();
     GridPages::Source source;
     source.table = &table;
+    source.rows = request.rows;
     source.columns = request.columns;
     source.fileName = QString::fromStdString(request.file);
     source.filter = AnsiToQString(request.filter); // the bytes the rows were filtered by

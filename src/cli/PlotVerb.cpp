@@ -3,6 +3,7 @@
 #include "MeasurementTable.h"
 #include "PictureArgs.h"
 #include "PlotPicture.h"
+#include "ShownRows.h"
 #include "Verbs.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace kiv::cli {
 namespace {
 
 constexpr const char* PlotUsage =
-    "usage: kivviewer-cli plot FILE --x COL --y COL[,COL...] [--filter TEXT] [--size WxH]\n"
+    "usage: kivviewer-cli plot FILE --x COL --y COL[,COL...] [--filter TEXT] [--where CONDITION] [--size WxH]\n"
     "                    (--out PICTURE | --points)\n";
 
 
@@ -23,7 +24,7 @@ constexpr const char* PlotUsage =
 
 int RunPlot(const Args& args, const PlotPictureWriter& writer) {
     PictureArgs read;
-    if (auto failed = ReadPictureArgs(args, {"plot", PlotUsage}, {"--x", "--y"}, read)) return *failed;
+    if (auto failed = ReadPictureArgs(args, {"plot", PlotUsage}, {"--x", "--y", "--where"}, read)) return *failed;
     const std::string xTitle = read.Own("--x", "ROWNO"), yTitles = read.Own("--y", "Z");
 
     const std::optional<int> xField = PlotColumnByTitle(xTitle);
@@ -40,6 +41,11 @@ int RunPlot(const Args& args, const PlotPictureWriter& writer) {
     }
     PictureSize picture;
     if (auto refused = CheckPicture(read, picture)) return *refused;
+    ShownRowsRequest shown;
+    const auto where = read.own.find("--where");
+    if (auto refused = shown.Read(where == read.own.end() ? std::nullopt : std::optional(where->second),
+                                  std::nullopt))
+        return *refused;
     const std::optional<std::string>& out = read.out;
     if (out && !writer.write) {
         if (writer.handOver) return writer.handOver(args);
@@ -50,6 +56,7 @@ int RunPlot(const Args& args, const PlotPictureWriter& writer) {
     MeasurementTable table;
     if (read.filter) table.SetFilter(*read.filter);
     if (auto failed = LoadTable(table, read.path)) return *failed;
+    shown.Apply(table);
     PlotPoints plotted(*xField, yFields);
     plotted.AddAllShownRows(table);
     Plot plot(std::move(plotted));

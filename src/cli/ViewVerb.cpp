@@ -4,6 +4,7 @@
 #include "MeasurementTable.h"
 #include "PartFrame.h"
 #include "PictureArgs.h"
+#include "ShownRows.h"
 #include "Verbs.h"
 
 #include <cstdio>
@@ -14,19 +15,24 @@ namespace kiv::cli {
 namespace {
 
 constexpr const char* ViewUsage =
-    "usage: kivviewer-cli view FILE [--projection top|front|side|iso] [--filter TEXT] [--size WxH]\n"
+    "usage: kivviewer-cli view FILE [--projection top|front|side|iso] [--filter TEXT] [--where CONDITION] [--size WxH]\n"
     "                    (--out PICTURE | --points)\n";
 
 } // namespace
 
 int RunView(const Args& args, const PartPictureWriter& writer) {
     PictureArgs read;
-    if (auto failed = ReadPictureArgs(args, {"view", ViewUsage}, {"--projection"}, read)) return *failed;
+    if (auto failed = ReadPictureArgs(args, {"view", ViewUsage}, {"--projection", "--where"}, read)) return *failed;
     const std::string projection = read.Own("--projection", "iso");
     const std::optional<PartViewKind> kind = PartViewByName(projection);
     if (!kind) return RefusePicture("Ansicht " + projection + " unbekannt (top, front, side oder iso).");
     PictureSize picture;
     if (auto refused = CheckPicture(read, picture)) return *refused;
+    ShownRowsRequest shown;
+    const auto where = read.own.find("--where");
+    if (auto refused = shown.Read(where == read.own.end() ? std::nullopt : std::optional(where->second),
+                                  std::nullopt))
+        return *refused;
     const std::optional<std::string>& out = read.out;
     if (out && !writer.write) {
         if (writer.handOver) return writer.handOver(args);
@@ -37,6 +43,7 @@ int RunView(const Args& args, const PartPictureWriter& writer) {
     MeasurementTable table;
     if (read.filter) table.SetFilter(*read.filter);
     if (auto failed = LoadTable(table, read.path)) return *failed;
+    shown.Apply(table);
     PartPoints features;
     features.AddAllShownRows(table);
     PartCamera camera;

@@ -43,6 +43,7 @@ ExportRows ExportRows::All(const MeasurementTable& table) {
 }
 
 size_t ExportRows::Count(const MeasurementTable& table) const {
+    if (listed_) return listed_->size();
     if (!rows_) return table.RecordCount();
     size_t count = 0;
     for (const RowSelection::Range& range : rows_->Ranges())
@@ -51,6 +52,11 @@ size_t ExportRows::Count(const MeasurementTable& table) const {
 }
 
 void ExportRows::ForEach(const MeasurementTable& table, const std::function<bool(size_t)>& visit) const {
+    if (listed_) {
+        for (const uint32_t row : *listed_)
+            if (!visit(row)) return;
+        return;
+    }
     if (!rows_) {
         for (size_t i = 0; i < table.RecordCount(); ++i)
             if (!visit(static_cast<size_t>(table.Record(i).RowNo()) - 1)) return;
@@ -63,6 +69,11 @@ void ExportRows::ForEach(const MeasurementTable& table, const std::function<bool
 
 void ExportRows::Slice(const MeasurementTable& table, size_t index, size_t count, std::vector<size_t>& rows) const {
     rows.clear();
+    if (listed_) {
+        for (size_t i = index; i < std::min(index + count, listed_->size()); ++i)
+            rows.push_back((*listed_)[i]);
+        return;
+    }
     if (!rows_) {
         for (size_t i = index; i < std::min(index + count, table.RecordCount()); ++i)
             rows.push_back(static_cast<size_t>(table.Record(i).RowNo()) - 1);

@@ -25,11 +25,17 @@ struct ExportColumns {
 };
 
 // The rows an export takes, in ROWNO order: the rows the table's filter shows, or a set of table
-// rows (a selection, or all rows), whatever the filter shows.
+// rows (a selection, or all rows), whatever the filter shows; or table rows in an order of their
+// own (a sorted view's).
 class ExportRows {
   public:
     static ExportRows Shown() { return ExportRows(); }
     static ExportRows Of(RowSelection rows) { return ExportRows(std::move(rows)); }
+    static ExportRows InOrder(std::vector<uint32_t> rows) {
+        ExportRows listed;
+        listed.listed_ = std::move(rows);
+        return listed;
+    }
     static ExportRows All(const MeasurementTable& table);
 
     size_t Count(const MeasurementTable& table) const;
@@ -42,6 +48,7 @@ class ExportRows {
     ExportRows() = default;
     explicit ExportRows(RowSelection rows) : rows_(std::move(rows)) {}
     std::optional<RowSelection> rows_; // none: the shown rows
+    std::optional<std::vector<uint32_t>> listed_;
 };
 
 // Shared with an export that may run on another thread: how far it is, and a request to stop.

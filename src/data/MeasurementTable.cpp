@@ -117,6 +117,11 @@ int32_t RowView::RecordType() const {
     return RecordTypeOfCode[table_->rows_.typeCode[row_]];
 }
 
+bool RowView::InTextBlock() const {
+    const uint8_t code = table_->rows_.typeCode[row_];
+    return code == ContinuationTypeCode || code == OtherTextType;
+}
+
 std::string_view RowView::Text(int field) const {
     return table_->rows_.Text(row_, field);
 }
@@ -508,8 +513,9 @@ template <typename T> void GrowTo(LargeArray<T>& array, size_t size) {
 
 bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator, uint64_t maxRows) {
     Rows& rows = rows_;
-    // Fewer bytes may be a byte-order mark in the making, and the encoding would change.
-    if (rows.decodeEnd.rawSize < 4) return false;
+    // Fewer bytes may be a byte-order mark in the making, and the encoding would change. The
+    // narrowing's rule is not the table's to apply to new rows.
+    if (rows.decodeEnd.rawSize < 4 || narrowed_) return false;
     if (appended.empty()) return true;
     try {
         std::string rawTail = rows.rawTail;
@@ -667,6 +673,7 @@ void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgr
         // Nothing below can fail: rows and view come in together.
         rows_ = std::move(rows);
         shown_.swap(shown);
+        narrowed_ = false;
         filled_ = filled;
         First();
         if (progress) progress->bytesDone = progress->bytesTotal.load();
@@ -678,6 +685,7 @@ void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgr
 void MeasurementTable::swap(MeasurementTable& other) noexcept {
     std::swap(rows_, other.rows_);
     filter_.swap(other.filter_);
+    std::swap(narrowed_, other.narrowed_);
     shown_.swap(other.shown_);
     std::swap(filled_, other.filled_);
     std::swap(recNo_, other.recNo_);
@@ -686,6 +694,7 @@ void MeasurementTable::swap(MeasurementTable& other) noexcept {
 void MeasurementTable::EmptyDataSet() {
     rows_ = Rows();
     shown_.clear();
+    narrowed_ = false;
     filled_ = {};
     recNo_ = npos;
 }
@@ -707,7 +716,17 @@ void MeasurementTable::SetFilter(std::string_view text) {
     std::vector<uint32_t> shown = ViewOf(rows_, filter, nullptr, filled);
     filter_.swap(filter);
     shown_.swap(shown);
+    narrowed_ = false;
     filled_ = filled;
+    First();
+}
+
+void MeasurementTable::ShowOnly(std::vector<uint32_t> rows) {
+    shown_.swap(rows);
+    narrowed_ = true;
+    filled_ = {};
+    for (const uint32_t row : shown_)
+        CountShownFilled(row, +1);
     First();
 }
 

@@ -40,6 +40,9 @@ class RowView {
     RowView(const MeasurementTable& table, size_t row) : table_(&table), row_(row) {}
     int32_t RowNo() const { return static_cast<int32_t>(row_ + 1); }
     int32_t RecordType() const;
+    // A line of a text block after the TXT line that opened it (a TXT line inside a block
+    // included): it belongs under that line.
+    bool InTextBlock() const;
     // The value of a text field (1 TYPE .. 27 k2) as stored: Windows-1252, trimmed, at most
     // 100 bytes. Unassigned and empty read alike. Other field indexes read as empty.
     std::string_view Text(int field) const;
@@ -113,8 +116,13 @@ class MeasurementTable {
     // Shows only the rows whose TYPE equals the text (UTF-8, converted to Windows-1252), or begins
     // with it less a trailing "*" when it has two characters or more; an empty text shows all.
     void SetFilter(std::string_view text);
-    bool Filtered() const { return !filter_.empty(); }
+    bool Filtered() const { return !filter_.empty() || narrowed_; }
     const std::string& Filter() const { return filter_; }
+    // Narrows the shown rows to `rows`: table rows in ascending order, each one the filter shows
+    // (a condition's rows). Until the next filter or load, which show by the filter alone again;
+    // a narrowed table is not followed (AppendFileBytes gives false: read the file whole then).
+    void ShowOnly(std::vector<uint32_t> rows);
+    bool Narrowed() const { return narrowed_; }
 
     // Rows the filter shows, in ROWNO order.
     size_t RecordCount() const { return Filtered() ? shown_.size() : rowCount(); }
@@ -199,6 +207,7 @@ class MeasurementTable {
 
     Rows rows_;
     std::string filter_;
+    bool narrowed_ = false;
     std::vector<uint32_t> shown_;
     FilledCounts filled_{};
     size_t recNo_ = npos;
