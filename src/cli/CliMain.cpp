@@ -1,6 +1,8 @@
 // The verb table's dispatch and the help every build prints.
 #include "Verbs.h"
 
+#include "LiveTemporaries.h"
+
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -129,6 +131,8 @@ int RunCli(int argc, char** argv, std::span<const Verb> verbs) {
         std::cout << Usage;
         return argc < 2 ? ExitUsage : ExitOk;
     }
+    // A verb stopped by Ctrl+C, a kill or a closed terminal leaves no temporary file behind.
+    LiveTemporaries::RemoveOnSignals();
     const std::string_view verb = argv[1];
     for (const Verb& candidate : verbs)
         if (verb == candidate.name) return candidate.run(Args(argv + 2, argv + argc));
