@@ -14,7 +14,7 @@ namespace kiv::cli {
 int RunDump(const Args& args) {
     std::optional<std::string> filter, path;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--filter" && i + 1 < args.size())
+        if (args[i] == "--filter" && i + 1 < args.size() && !filter)
             filter = args[++i];
         else if (!path && (args[i].empty() || args[i][0] != '-' || args[i] == "-"))
             path = args[i];
