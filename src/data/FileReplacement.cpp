@@ -62,8 +62,9 @@ int OpenNew(const fs::path& path) {
 long WriteSome(int fd, const char* data, size_t size) {
     return ::write(fd, data, size);
 }
+// The bytes and the size; the times are not worth a wait.
 int FlushToDisk(int fd) {
-    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : -1; // EINVAL: nothing to flush to
+    return ::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : -1; // EINVAL: nothing to flush to
 }
 int CloseFile(int fd) {
     return ::close(fd);
@@ -277,7 +278,11 @@ FileReplacement::FileReplacement(const std::string& targetUtf8) : shownName_(tar
         const auto now = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
         const fs::path temporary = folder / Utf8Path(TemporaryName(name, seed ^ now ^ (counter.fetch_add(1) * 0x9E3779B9u)));
         // Known before it exists, so that no signal can leave it behind.
-        ticket_ = LiveTemporaries::Remember(temporary.string());
+#ifdef _WIN32
+        ticket_ = LiveTemporaries::Remember(PathUtf8(temporary)); // the wide name has no narrow twin
+#else
+        ticket_ = LiveTemporaries::Remember(temporary.native());
+#endif
         fd_ = OpenNew(temporary);
         if (fd_ >= 0) {
             temporary_ = PathUtf8(temporary);
