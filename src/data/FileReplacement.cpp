@@ -85,8 +85,8 @@ int RenameOver(const fs::path& from, const fs::path& to) {
 
 constexpr size_t NameMax = 255; // bytes on Linux, UTF-16 units on Windows: the bytes never fit fewer
 constexpr std::string_view TemporaryMark = ".kivtmp-";
-constexpr std::chrono::seconds LeftoverQuiet{60};     // a live writer changes its file more often
-constexpr std::chrono::hours LeftoverAbandoned{24};   // whatever its process id says
+constexpr std::chrono::seconds LeftoverQuiet{60};   // a live writer changes its file more often
+constexpr std::chrono::hours LeftoverAbandoned{24}; // whatever its process id says
 
 long ProcessId() {
 #ifdef _WIN32
@@ -137,7 +137,8 @@ Target Inspect(const std::string& targetUtf8) {
     if (fs::is_symlink(fs::symlink_status(target.path, ec))) {
         fs::path resolved = fs::canonical(target.path, ec);
         if (ec == std::errc::no_such_file_or_directory)
-            Refuse(targetUtf8, "geschrieben", "Die symbolische Verknüpfung zeigt auf keine vorhandene Datei.");
+            Refuse(targetUtf8, "geschrieben",
+                   "Die symbolische Verknüpfung zeigt auf keine vorhandene Datei.");
         if (ec) Refuse(targetUtf8, "geschrieben", WriteFailureText(ec.default_error_condition().value()));
         target.path = std::move(resolved);
     }
@@ -145,7 +146,8 @@ Target Inspect(const std::string& targetUtf8) {
     const std::string notAFile = "Das Ziel ist keine gewöhnliche Datei, sondern ";
 #ifndef _WIN32
     // stat never opens: a pipe without a reader cannot hold the writer up.
-    if (::stat(target.path.c_str(), &target.status) != 0) return target; // a new name, or what creating it says
+    if (::stat(target.path.c_str(), &target.status) != 0)
+        return target; // a new name, or what creating it says
     target.exists = true;
     switch (target.status.st_mode & S_IFMT) {
     case S_IFREG:
@@ -164,7 +166,8 @@ Target Inspect(const std::string& targetUtf8) {
     }
     // No write bit at all counts for the superuser too, who could write it anyway.
     if ((target.status.st_mode & 0222) == 0 ||
-        (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)))
+        (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 &&
+         (errno == EACCES || errno == EPERM)))
         Refuse(targetUtf8, "ersetzt", "Die Datei ist schreibgeschützt.");
     if (target.status.st_nlink > 1)
         Refuse(targetUtf8, "ersetzt",
@@ -181,7 +184,8 @@ Target Inspect(const std::string& targetUtf8) {
     const uintmax_t links = fs::hard_link_count(target.path, ec);
     if (!ec && links > 1)
         Refuse(targetUtf8, "ersetzt",
-               "Die Datei hat " + std::to_string(links) + " Namen (harte Verknüpfungen), die beim Ersetzen getrennt würden.");
+               "Die Datei hat " + std::to_string(links) +
+                   " Namen (harte Verknüpfungen), die beim Ersetzen getrennt würden.");
 #endif
     return target;
 }
@@ -195,10 +199,12 @@ void RemoveLeftovers(const fs::path& folder) noexcept {
         if (!IsTemporaryName(PathUtf8(it->path().filename()), &owner)) continue;
 #ifndef _WIN32
         struct stat status {};
-        if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid())
             continue;
         const auto quiet = std::chrono::seconds(long(std::difftime(std::time(nullptr), status.st_mtime)));
-        const bool ownerGone = owner != ProcessId() && owner <= INT_MAX && ::kill(pid_t(owner), 0) != 0 && errno == ESRCH;
+        const bool ownerGone =
+            owner != ProcessId() && owner <= INT_MAX && ::kill(pid_t(owner), 0) != 0 && errno == ESRCH;
         if ((ownerGone && quiet >= LeftoverQuiet) || quiet >= LeftoverAbandoned) ::unlink(it->path().c_str());
 #else
         std::error_code timeError;
@@ -276,7 +282,8 @@ FileReplacement::FileReplacement(const std::string& targetUtf8) : shownName_(tar
     static const unsigned seed = std::random_device{}();
     for (int attempt = 0; fd_ < 0; ++attempt) {
         const auto now = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-        const fs::path temporary = folder / Utf8Path(TemporaryName(name, seed ^ now ^ (counter.fetch_add(1) * 0x9E3779B9u)));
+        const fs::path temporary =
+            folder / Utf8Path(TemporaryName(name, seed ^ now ^ (counter.fetch_add(1) * 0x9E3779B9u)));
         // Known before it exists, so that no signal can leave it behind.
 #ifdef _WIN32
         ticket_ = LiveTemporaries::Remember(PathUtf8(temporary)); // the wide name has no narrow twin

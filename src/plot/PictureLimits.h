@@ -17,8 +17,8 @@ constexpr bool PictureFits(int width, int height) {
 
 // Why a picture of that size is not drawn, in German.
 inline std::string PictureTooLarge(int width, int height) {
-    return "Ein Bild von " + std::to_string(width) + "x" + std::to_string(height) + " Pixeln ist zu groß (höchstens " +
-           std::to_string(MaxPicturePixels) + " Pixel, etwa 8192x8192).";
+    return "Ein Bild von " + std::to_string(width) + "x" + std::to_string(height) +
+           " Pixeln ist zu groß (höchstens " + std::to_string(MaxPicturePixels) + " Pixel, etwa 8192x8192).";
 }
 
 } // namespace kiv

@@ -10,7 +10,6 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,7 +28,8 @@ QByteArray Report(int points) {
 
 QString WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
     return path;
 }
 
@@ -45,16 +45,17 @@ QStringList WriterArgs(const QString& writer, const QString& report, const QStri
 }
 
 QByteArray Magic(const QString& writer) {
-    return writer == "csv" ? QByteArray("\xEF\xBB\xBFROWNO") : writer == "pdf" ? QByteArray("%PDF")
-                                                          : writer == "svg" ? QByteArray("<?xml")
-                                                                            : QByteArray("\x89PNG");
+    return writer == "csv"   ? QByteArray("\xEF\xBB\xBFROWNO")
+           : writer == "pdf" ? QByteArray("%PDF")
+           : writer == "svg" ? QByteArray("<?xml")
+                             : QByteArray("\x89PNG");
 }
 
 // What a folder holds: each entry's kind, permission bits and content (or where a link points).
 QMap<QString, QString> Snapshot(const QString& folder) {
     QMap<QString, QString> entries;
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                             QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         struct stat status {};
         ::lstat(QFile::encodeName(entry.filePath()).constData(), &status);
         QString what = QString::number(status.st_mode, 8) + " ";
@@ -144,8 +145,10 @@ void TestCliWrite::targets() {
     QString written = target; // where the new content lands
     const QByteArray path = QFile::encodeName(target);
     if (kind == "regular file" || kind == "read-only file" || kind == "hard link") WriteFile(target, "old");
-    if (kind == "read-only file") QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    if (kind == "hard link") QCOMPARE(::link(path.constData(), QFile::encodeName(dir.filePath("other")).constData()), 0);
+    if (kind == "read-only file")
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (kind == "hard link")
+        QCOMPARE(::link(path.constData(), QFile::encodeName(dir.filePath("other")).constData()), 0);
     if (kind == "symlink to a file") {
         written = WriteFile(dir.filePath("real"), "old");
         QVERIFY(QFile::link("real", target));
@@ -252,7 +255,8 @@ void TestCliWrite::fullDisk() {
     const QByteArray err = process.readAllStandardError();
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
-    QVERIFY2(err.contains("Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden."), err.constData());
+    QVERIFY2(err.contains("Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden."),
+             err.constData());
     QVERIFY2(err.contains(QFile::encodeName(target)), err.constData());
     QCOMPARE(Contents(target), replacing ? QByteArray("old") : QByteArray("<missing>"));
     QVERIFY(!HasTemporary(dir.path()));
@@ -305,7 +309,8 @@ void TestCliWrite::leftoversOfDeadRunsAreRemoved() {
     const QList<Leftover> leftovers{
         {".out.csv.kivtmp-" + dead + "-0000abcd", now.addSecs(-120), true},
         {".other.pdf.kivtmp-" + dead + "-0123abcd", now.addSecs(-120), true},
-        {".out.csv.kivtmp-" + dead + "-0000abce", now.addSecs(-5), false}, // perhaps another host's, still writing
+        {".out.csv.kivtmp-" + dead + "-0000abce", now.addSecs(-5),
+         false}, // perhaps another host's, still writing
         {".out.csv.kivtmp-" + live + "-00000001", now.addSecs(-120), false},
         {".out.csv.kivtmp-" + live + "-00000002", now.addSecs(-25 * 3600), true},
         {"out.csv.kivtmp-" + dead + "-00000003", now.addSecs(-120), false}, // not hidden: the user's
@@ -318,7 +323,8 @@ void TestCliWrite::leftoversOfDeadRunsAreRemoved() {
     const CliResult r = RunCli(WriterArgs("csv", report, dir.filePath("out.csv")));
     QCOMPARE(r.exitCode, 0);
     for (const Leftover& leftover : leftovers)
-        QVERIFY2(QFileInfo::exists(dir.filePath(leftover.name)) != leftover.removed, qPrintable(leftover.name));
+        QVERIFY2(QFileInfo::exists(dir.filePath(leftover.name)) != leftover.removed,
+                 qPrintable(leftover.name));
 }
 
 QTEST_GUILESS_MAIN(TestCliWrite)
