@@ -9,7 +9,6 @@
 #include "WindowPicture.h"
 
 #include <QFileInfo>
-#include <QImageWriter>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -115,13 +114,7 @@ int RunRender(const Args& args) {
         return ExitReadFailed;
     }
     try {
-        ReplacementDevice file(*out);
-        QImageWriter writer(&file, "png");
-        if (!writer.write(picture)) {
-            file.ThrowFailure();
-            throw WriteError(writer.errorString().toStdString());
-        }
-        file.Commit();
+        WritePng(picture, *out);
     } catch (const WriteError& e) {
         std::cerr << "kivviewer-cli: cannot write " << *out << ": " << e.what() << '\n';
         return ExitReadFailed;

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QMenu>
 #include <QPageSize>
 #include <QPainter>
@@ -27,10 +26,10 @@ bool Paint(QPaintDevice& device, const std::vector<PlotOp>& ops, const QFont& fo
     return painter.end();
 }
 
-// What went wrong inside a Qt writer: the file's own failure when there was one, else Qt's word.
-[[noreturn]] void WriterFailed(const ReplacementDevice& device, const QString& why) {
+// A painter that failed: the file's own failure when there was one.
+[[noreturn]] void PainterFailed(const ReplacementDevice& device) {
     device.ThrowFailure();
-    throw WriteError(why.isEmpty() ? std::string("Das Bild konnte nicht gezeichnet werden.") : why.toStdString());
+    throw WriteError("Das Bild konnte nicht gezeichnet werden.");
 }
 
 void WritePicture(QSize size, const std::vector<PlotOp>& ops, const std::string& pathUtf8, const QFont& font) {
@@ -38,28 +37,30 @@ void WritePicture(QSize size, const std::vector<PlotOp>& ops, const std::string&
         throw WriteRefused(PictureTooLarge(size.width(), size.height()));
     const QString suffix = QFileInfo(QString::fromStdString(pathUtf8)).suffix().toLower();
     if (suffix != u"png" && suffix != u"svg" && suffix != u"pdf") throw WriteRefused("Nur .png, .svg oder .pdf.");
-    ReplacementDevice device(pathUtf8);
+    CheckReplaceable(pathUtf8); // before the drawing: a refused name costs nothing
     if (suffix == u"png") {
         QImage image(size, QImage::Format_RGB32);
         if (image.isNull()) throw WriteError("Zu wenig Arbeitsspeicher für das Bild.");
         image.fill(Qt::white);
-        if (!Paint(image, ops, font)) WriterFailed(device, {});
-        QImageWriter writer(&device, "png");
-        if (!writer.write(image)) WriterFailed(device, writer.errorString());
-    } else if (suffix == u"svg") {
+        if (!Paint(image, ops, font)) throw WriteError("Das Bild konnte nicht gezeichnet werden.");
+        WritePng(image, pathUtf8);
+        return;
+    }
+    ReplacementDevice device(pathUtf8);
+    if (suffix == u"svg") {
         QSvgGenerator svg;
         svg.setOutputDevice(&device);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(QStringLiteral("Plot"));
-        if (!Paint(svg, ops, font)) WriterFailed(device, {});
+        if (!Paint(svg, ops, font)) PainterFailed(device);
     } else {
         QPdfWriter pdf(&device);
         pdf.setResolution(96);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         // A point is 1/72 inch and the writer counts 96 per inch: scale the picture onto the page.
         pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96, size.height() * 72.0 / 96), QPageSize::Point));
-        if (!Paint(pdf, ops, font)) WriterFailed(device, {});
+        if (!Paint(pdf, ops, font)) PainterFailed(device);
     }
     device.Commit();
 }

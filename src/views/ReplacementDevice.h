@@ -3,6 +3,7 @@
 #include "FileReplacement.h"
 
 #include <QIODevice>
+#include <QImage>
 #include <exception>
 #include <string>
 
@@ -29,5 +30,8 @@ class ReplacementDevice final : public QIODevice {
     FileReplacement file_;
     std::exception_ptr failure_;
 };
+
+// Writes the picture as a PNG file through a ReplacementDevice; WriteRefused or WriteError.
+void WritePng(const QImage& image, const std::string& targetUtf8);
 
 } // namespace kiv
