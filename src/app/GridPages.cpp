@@ -2,13 +2,12 @@
 
 #include "AnsiText.h"
 #include "DrawOpCanvas.h"
-#include "FileReplacement.h"
 #include "KivMain.h"
+#include "ReplacementDevice.h"
 #include "VisualStyleTable.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QIODevice>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -22,34 +21,6 @@ constexpr int FooterHeight = 24;
 constexpr int RowHeight = 20; // as the window's grid
 constexpr int LineWidth = 1;
 const QColor GridLineColor(0xA0, 0xA0, 0xA0);
-
-// Hands what QPdfWriter writes to a FileReplacement; the first failure is kept for afterwards,
-// since QPdfWriter goes on regardless.
-class ReplacementDevice final : public QIODevice {
-  public:
-    explicit ReplacementDevice(kiv::FileReplacement& file) : file_(file) { open(QIODevice::WriteOnly); }
-    bool isSequential() const override { return true; }
-    void RethrowFailure() const {
-        if (failure_) std::rethrow_exception(failure_);
-    }
-
-  protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        if (failure_) return -1;
-        try {
-            file_.Write({data, size_t(size)});
-        } catch (...) {
-            failure_ = std::current_exception();
-            return -1;
-        }
-        return size;
-    }
-
-  private:
-    kiv::FileReplacement& file_;
-    std::exception_ptr failure_;
-};
 
 } // namespace
 
@@ -179,8 +150,7 @@ void GridPages::PaintPage(QPainter& painter, size_t index) {
 void GridPages::WritePdf(const std::string& targetUtf8, const std::string& shownReportUtf8,
                          kiv::ExportProgress* progress) {
     kiv::CheckExportTarget(targetUtf8, shownReportUtf8);
-    kiv::FileReplacement file(targetUtf8);
-    ReplacementDevice device(file);
+    kiv::ReplacementDevice device(targetUtf8);
     {
         QPdfWriter writer(&device);
         writer.setResolution(PixelsPerInch);
@@ -195,12 +165,11 @@ void GridPages::WritePdf(const std::string& targetUtf8, const std::string& shown
             if (page != 0) writer.newPage();
             PaintPage(painter, page);
             if (progress) progress->rowsDone = page + 1;
-            device.RethrowFailure();
+            device.ThrowFailure();
         }
         painter.end();
     }
-    device.RethrowFailure();
-    file.Commit();
+    device.Commit();
 }
 
 void GridPages::Print(QPrinter& printer, size_t first, size_t end, kiv::ExportProgress* progress) {

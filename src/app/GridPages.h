@@ -43,7 +43,7 @@ class GridPages {
     void PaintPage(QPainter& painter, size_t index);
 
     // Writes every page as a PDF file, replacing the target only when complete (as the export
-    // writer does). ExportRefused, kiv::WriteError or ExportCancelled; the target is then unchanged.
+    // writer does). ExportRefused, kiv::WriteRefused, kiv::WriteError or ExportCancelled; the target is then unchanged.
     void WritePdf(const std::string& targetUtf8, const std::string& shownReportUtf8,
                   kiv::ExportProgress* progress = nullptr);
 

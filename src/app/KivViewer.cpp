@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "KivApplication.h"
 #include "KivMain.h"
+#include "LiveTemporaries.h"
 #include "NativeName.h"
 #include "StyleManager.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
 #else
         arguments << NativeName::Decode(argv[i]); // a name need not be UTF-8: its bytes are kept
 #endif
+    // A window closed by a signal leaves no half-written export behind.
+    kiv::LiveTemporaries::RemoveOnSignals();
     const CommandLine command = ParseCommandLine(arguments);
     if (command.exitCode) return *command.exitCode;
 

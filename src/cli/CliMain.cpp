@@ -1,6 +1,8 @@
 // The verb table's dispatch and the help every build prints.
 #include "Verbs.h"
 
+#include "LiveTemporaries.h"
+
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -53,15 +55,19 @@ Verbs:
       display. --size is the window's client area (default 874x546); --filter applies TEXT as the
       filter box does; --left-col is the grid's first visible scrollable column (0 = ROWNO) and
       --top-row the first visible row (0 = the first shown row); --frozen keeps the first N
-      columns at the left, as the title menu's "Freeze columns up to here" does.
+      columns at the left, as the title menu's "Freeze columns up to here" does. The PNG is
+      written as described under "Writing files" below.
   plot FILE --x COL --y COL[,COL...] [--filter TEXT] [--size WxH] (--out PICTURE | --points)
        [--where CONDITION]
       Loads FILE (filtered by TEXT as the filter box does, and by CONDITION) and plots the Y columns against the X
       column over every shown row, as the viewer's plot pane does. COL is a column title as the
       grid shows it (ROWNO, X, Z, RAD, ...; default X ROWNO, Y Z); a value is plotted when the grid
       shows it as a number, never from the first nine lines or text rows. --size is the picture's
-      size in pixels (default 1200x800); both axes are linear and fitted to the points.
-      --out writes the picture to PICTURE, a .png, .svg or .pdf file (not in a build without Qt).
+      size in pixels (default 1200x800), each side 1 to 16384 and at most 67108864 pixels in all
+      (8192x8192); both axes are linear and fitted to the points. A column named twice in --y is
+      plotted once.
+      --out writes the picture to PICTURE, a .png, .svg or .pdf file (not in a build without Qt),
+      as described under "Writing files" below.
       --points writes no picture and prints one line per plotted point, in row order:
         ROWNO<TAB>COL<TAB>PX<TAB>PY
       with COL the Y column and PX, PY the point's centre in the picture in pixels (y down, one
@@ -73,8 +79,10 @@ Verbs:
       text rows) whose X, Y and Z the grid shows as numbers, projected orthographically with one
       scale on both axes and fitted to the picture. --projection is the side it is seen from:
       top (X right, Y up), front (X right, Z up), side (Y right, Z up) or iso (the default, seen
-      along (-1, 1, -1)). --size is the picture's size in pixels (default 1200x800).
-      --out writes the picture to PICTURE, a .png, .svg or .pdf file (not in a build without Qt).
+      along (-1, 1, -1)). --size is the picture's size in pixels (default 1200x800), within the
+      same limits as plot's.
+      --out writes the picture to PICTURE, a .png, .svg or .pdf file (not in a build without Qt),
+      as described under "Writing files" below.
       --points writes no picture and prints one line per drawn feature, in row order:
         ROWNO<TAB>TYPE<TAB>PX<TAB>PY
       with PX, PY the feature's centre in the picture in pixels (y down, one decimal). An unknown
@@ -93,9 +101,23 @@ Verbs:
       with a byte order mark for spreadsheet programs (--no-bom leaves it out). tsv: tab-separated
       as the viewer's copy writes it, LF line ends, UTF-8. pdf: pages of the grid as the viewer
       paints it, landscape A4 (Letter where the locale uses it). --no-titles leaves out the column
-      titles. PATH is written beside itself and renamed into place when complete, so a failure
-      leaves an existing PATH unchanged; PATH may not be FILE. Exits with 2 when PATH is refused,
-      with 1 when it cannot be written (the German message on stderr).
+      titles. PATH is written as described under "Writing files" below and may not be FILE.
+      Exits with 2 when PATH is refused, with 1 when it cannot be written (the German message on
+      stderr).
+
+Writing files (export --out, plot and view --out, render --out):
+  The file is written beside its target under a hidden temporary name (.NAME.kivtmp-PID-TAG),
+  flushed to the disk and renamed into place, and the folder is flushed: a failure, a full disk
+  or a signal (SIGINT, SIGTERM, SIGHUP; the temporary file is removed) leaves an existing file as
+  it was. A symbolic link is followed and the file it points to is replaced; the link stays.
+  Refused at once, with nothing written: a folder, a named pipe, a device, a socket, a link that
+  points to nothing, a read-only file, and a file with more than one name (hard links, which
+  replacing would split). A replaced file keeps its permission bits (not setuid, setgid or
+  sticky), and its owner and group where the user may set them. Temporary files that a killed run
+  left in the same folder are removed by the next write there once their process is gone (and
+  they have not changed for a minute), or once they have not changed for a day.
+
+An option given twice is refused (exit 2).
 
 Conditions (--where):
   A condition tests each row's values, such as  abs(Z) > 0.01 and TYPE = "TG"  or
@@ -159,6 +181,8 @@ int RunCli(int argc, char** argv, std::span<const Verb> verbs) {
         std::cout << Usage;
         return argc < 2 ? ExitUsage : ExitOk;
     }
+    // A verb stopped by Ctrl+C, a kill or a closed terminal leaves no temporary file behind.
+    LiveTemporaries::RemoveOnSignals();
     const std::string_view verb = argv[1];
     for (const Verb& candidate : verbs)
         if (verb == candidate.name) return candidate.run(Args(argv + 2, argv + argc));

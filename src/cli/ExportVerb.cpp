@@ -30,17 +30,22 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // ROWNO first, then the named columns in grid order.
-std::optional<ExportColumns> ParseColumns(const std::string& list, std::string& unknown) {
+// nullopt with the reason when a name is empty or unknown.
+std::optional<ExportColumns> ParseColumns(const std::string& list, std::string& problem) {
     std::vector<bool> chosen(MeasurementTable::RecordTypeField, false);
     chosen[MeasurementTable::RowNoField] = true;
-    for (size_t start = 0; start <= list.size();) {
+    for (size_t start = 0, position = 1; start <= list.size(); ++position) {
         const size_t comma = std::min(list.find(',', start), list.size());
         const std::string_view name = std::string_view(list).substr(start, comma - start);
+        if (name.empty()) {
+            problem = "--columns '" + list + "': column " + std::to_string(position) + " is empty";
+            return std::nullopt;
+        }
         int field = 0;
         while (field < MeasurementTable::RecordTypeField && !SameName(MeasurementTable::FieldDefs[size_t(field)].name, name))
             ++field;
         if (field == MeasurementTable::RecordTypeField) {
-            unknown = std::string(name);
+            problem = "no such column: " + std::string(name);
             return std::nullopt;
         }
         chosen[size_t(field)] = true;
@@ -57,9 +62,11 @@ std::optional<ExportColumns> ParseColumns(const std::string& list, std::string& 
 int RunExport(const Args& args, const PdfExport& pdf) {
     ExportRequest request;
     bool haveFile = false;
+    GivenOptions given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
+        if (arg.starts_with("--") && !given.First(arg)) return UsageError(arg + " given twice");
         if (arg == "--format" && hasValue)
             request.format = args[++i];
         else if (arg == "--filter" && hasValue)
@@ -71,9 +78,9 @@ int RunExport(const Args& args, const PdfExport& pdf) {
         else if (arg == "--out" && hasValue)
             request.out = args[++i];
         else if (arg == "--columns" && hasValue) {
-            std::string unknown;
-            auto columns = ParseColumns(args[++i], unknown);
-            if (!columns) return UsageError("no such column: " + unknown);
+            std::string problem;
+            auto columns = ParseColumns(args[++i], problem);
+            if (!columns) return UsageError(problem);
             request.columns = std::move(*columns);
         } else if (arg == "--no-titles")
             request.titles = false;
@@ -98,6 +105,9 @@ int RunExport(const Args& args, const PdfExport& pdf) {
     try {
         CheckExportTarget(request.out, request.file);
     } catch (const ExportRefused& e) {
+        std::cerr << e.what() << '\n';
+        return ExitUsage;
+    } catch (const WriteRefused& e) {
         std::cerr << e.what() << '\n';
         return ExitUsage;
     }

@@ -40,6 +40,9 @@ template <typename Write> int ExportExitCode(Write&& write) {
     } catch (const ExportRefused& e) {
         std::cerr << e.what() << '\n';
         return ExitUsage;
+    } catch (const WriteRefused& e) {
+        std::cerr << e.what() << '\n';
+        return ExitUsage;
     } catch (const WriteError& e) {
         std::cerr << e.what() << '\n';
         return ExitReadFailed;

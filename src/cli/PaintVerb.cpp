@@ -53,8 +53,10 @@ int RunPaint(const Args& args, const GridFont& gridFont) {
     int clientWidth = 834;
     bool indicator = false;
 
+    GivenOptions given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg.starts_with("--") && !given.First(arg)) return UsageError(arg + " given twice");
         if (arg == "--indicator") {
             indicator = true;
             continue;

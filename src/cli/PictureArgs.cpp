@@ -1,5 +1,8 @@
 #include "PictureArgs.h"
 
+#include "FileReplacement.h"
+#include "PictureLimits.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cctype>
@@ -10,7 +13,7 @@ namespace {
 
 std::optional<int> Dimension(std::string_view text) {
     const std::optional<int> value = ParseInt(text);
-    if (!value || *value < 1 || *value > 16384) return std::nullopt;
+    if (!value || *value < 1 || *value > MaxPictureSide) return std::nullopt;
     return value;
 }
 
@@ -63,9 +66,11 @@ std::optional<int> ReadPictureArgs(const Args& args, const PictureVerb& verb,
         return ExitUsage;
     };
     bool havePath = false;
+    GivenOptions given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool own = std::find(ownOptions.begin(), ownOptions.end(), arg) != ownOptions.end();
+        if (arg.starts_with("--") && !given.First(arg)) return usageError(arg + " given twice");
         if (arg == "--points") {
             read.points = true;
         } else if (own || arg == "--filter" || arg == "--size" || arg == "--out") {
@@ -94,10 +99,26 @@ std::optional<int> ReadPictureArgs(const Args& args, const PictureVerb& verb,
 std::optional<int> CheckPicture(const PictureArgs& read, PictureSize& size) {
     const std::optional<PictureSize> parsed = ParsePictureSize(read.size);
     if (!parsed) return RefusePicture("Ungültige Bildgröße " + read.size + " (BREITExHÖHE, je 1 bis 16384).");
+    if (!PictureFits(parsed->width, parsed->height)) return RefusePicture(PictureTooLarge(parsed->width, parsed->height));
     if (read.out && !IsPictureName(*read.out))
         return RefusePicture("Bild " + *read.out + " kann nicht geschrieben werden: nur .png, .svg oder .pdf.");
+    // Before the report is read: a target that will be refused costs no load.
+    if (read.out) try {
+            CheckReplaceable(*read.out);
+        } catch (const WriteRefused& e) {
+            return RefusePicture("Bild " + *read.out + " kann nicht geschrieben werden. " + e.Reason());
+        }
     size = *parsed;
     return std::nullopt;
+}
+
+int WritePicture(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const WriteError& e) {
+        return RefusePicture(e.what());
+    }
+    return ExitOk;
 }
 
 int RefusePicture(const std::string& message) {

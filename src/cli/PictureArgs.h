@@ -4,6 +4,7 @@
 // write alike.
 #include "Verbs.h"
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -12,7 +13,8 @@
 
 namespace kiv::cli {
 
-// "WxH", each 1 to 16384 pixels; nullopt when it is not that.
+// "WxH", each 1 to 16384 pixels; nullopt when it is not that. (The pixels in all are checked
+// apart: PictureLimits.h.)
 struct PictureSize {
     int width = 0, height = 0;
 };
@@ -43,11 +45,14 @@ struct PictureVerb {
 // its exit code returned.
 std::optional<int> ReadPictureArgs(const Args& args, const PictureVerb& verb,
                                    std::initializer_list<std::string_view> ownOptions, PictureArgs& read);
-// The picture's size and, with --out, its name; a refusal is written to stderr in German and its
-// exit code returned.
+// The picture's size (PictureLimits.h) and, with --out, its name and what stands there (as
+// FileReplacement would refuse it); a refusal is written to stderr in German and its exit code
+// returned.
 std::optional<int> CheckPicture(const PictureArgs& read, PictureSize& size);
 // A German refusal on stderr; the exit code for it.
 int RefusePicture(const std::string& message);
+// Runs a picture writer: ExitOk, or the WriteError's German message on stderr and ExitUsage.
+int WritePicture(const std::function<void()>& write);
 
 // A position with one decimal, "." as the decimal point on every system.
 void AppendFixed(std::string& out, double value);

@@ -8,7 +8,7 @@
 
 namespace kiv::cli {
 
-bool WritePlotPicture(const Plot& plot, const std::string& path) {
+void WritePlotPicture(const Plot& plot, const std::string& path) {
     // Always offscreen: the picture must not depend on a display being there.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DropPlatformNoiseMessages();
@@ -17,7 +17,7 @@ bool WritePlotPicture(const Plot& plot, const std::string& path) {
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     RegisterBundledFonts();
-    return SavePlotPicture(plot, plot.Draw(), QString::fromStdString(path), TKivMainForm::FormFont());
+    SavePlotPicture(plot, plot.Draw(), path, TKivMainForm::FormFont());
 }
 
 } // namespace kiv::cli

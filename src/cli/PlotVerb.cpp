@@ -27,15 +27,19 @@ int RunPlot(const Args& args, const PlotPictureWriter& writer) {
     if (auto failed = ReadPictureArgs(args, {"plot", PlotUsage}, {"--x", "--y", "--where"}, read)) return *failed;
     const std::string xTitle = read.Own("--x", "ROWNO"), yTitles = read.Own("--y", "Z");
 
+    if (xTitle.empty()) return RefusePicture("Keine Spalte in --x angegeben.");
     const std::optional<int> xField = PlotColumnByTitle(xTitle);
     if (!xField) return RefusePicture("Spalte " + xTitle + " nicht gefunden.");
     std::vector<int> yFields;
-    for (size_t start = 0;;) {
+    for (size_t start = 0, position = 1;; ++position) {
         const size_t comma = yTitles.find(',', start);
         const std::string title = yTitles.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (title.empty())
+            return RefusePicture("Spalte " + std::to_string(position) + " in --y " + yTitles + " ist leer.");
         const std::optional<int> field = PlotColumnByTitle(title);
         if (!field) return RefusePicture("Spalte " + title + " nicht gefunden.");
-        yFields.push_back(*field);
+        // A column named twice is plotted once: its points twice over would only hide each other.
+        if (std::find(yFields.begin(), yFields.end(), *field) == yFields.end()) yFields.push_back(*field);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -63,10 +67,7 @@ int RunPlot(const Args& args, const PlotPictureWriter& writer) {
     plot.Resize(picture.width, picture.height);
     plot.FitAll();
 
-    if (out) {
-        if (!writer.write(plot, *out)) return RefusePicture("Bild " + *out + " kann nicht geschrieben werden.");
-        return ExitOk;
-    }
+    if (out) return WritePicture([&] { writer.write(plot, *out); });
     const PlotPoints& all = plot.Points();
     const PlotAxes& axes = plot.Axes();
     std::string text;

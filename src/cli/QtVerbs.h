@@ -26,10 +26,10 @@ int WritePdfExport(const MeasurementTable& table, const ExportRequest& request);
 // not need onto stderr, which scripts read as the error report.
 void DropPlatformNoiseMessages();
 
-// Draws the plot into a PNG, SVG or PDF file (by its suffix), in the plot pane's font; false when
-// the file cannot be written.
-bool WritePlotPicture(const Plot& plot, const std::string& path);
+// Draws the plot into a PNG, SVG or PDF file (by its suffix), in the plot pane's font; WriteError
+// with the German message when the file cannot be written.
+void WritePlotPicture(const Plot& plot, const std::string& path);
 // Draws the part view's operations into a PNG, SVG or PDF file of width x height pixels.
-bool WritePartPicture(const std::vector<PlotOp>& ops, int width, int height, const std::string& path);
+void WritePartPicture(const std::vector<PlotOp>& ops, int width, int height, const std::string& path);
 
 } // namespace kiv::cli

@@ -3,7 +3,9 @@
 #include "LoadError.h"
 #include "NativeName.h"
 #include "PictureArgs.h"
+#include "PictureLimits.h"
 #include "QtVerbs.h"
+#include "ReplacementDevice.h"
 #include "WindowPicture.h"
 
 #include <QFileInfo>
@@ -40,9 +42,14 @@ void DropPlatformNoiseMessages() {
 int RunRender(const Args& args) {
     RenderRequest request;
     std::optional<std::string> path, out;
+    GivenOptions given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        if (a.starts_with("--") && !given.First(a)) {
+            std::cerr << "kivviewer-cli render: " << a << " given twice\n" << RenderUsage;
+            return ExitUsage;
+        }
         if (a == "--out" && hasValue) {
             out = args[++i];
         } else if (a == "--size" && hasValue) {
@@ -74,6 +81,10 @@ int RunRender(const Args& args) {
         std::cerr << RenderUsage;
         return ExitUsage;
     }
+    if (!PictureFits(request.clientSize.width(), request.clientSize.height())) {
+        std::cerr << PictureTooLarge(request.clientSize.width(), request.clientSize.height()) << '\n';
+        return ExitUsage;
+    }
     // The name's own bytes, which need not be UTF-8 (Qt's conversion would lose them).
     const QString fileName = NativeName::Decode(*path);
     std::error_code statusError;
@@ -102,8 +113,10 @@ int RunRender(const Args& args) {
         std::cerr << e.what() << '\n';
         return ExitReadFailed;
     }
-    if (!picture.save(QString::fromStdString(*out), "PNG")) {
-        std::cerr << "kivviewer-cli: cannot write " << *out << '\n';
+    try {
+        WritePng(picture, *out);
+    } catch (const WriteError& e) {
+        std::cerr << "kivviewer-cli: cannot write " << *out << ": " << e.what() << '\n';
         return ExitReadFailed;
     }
     return ExitOk;

@@ -22,7 +22,7 @@ constexpr const char* DumpUsage =
 int RunDump(const Args& args) {
     std::optional<std::string> filter, path, where, sort;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--filter" && i + 1 < args.size())
+        if (args[i] == "--filter" && i + 1 < args.size() && !filter)
             filter = args[++i];
         else if (args[i] == "--where" && i + 1 < args.size())
             where = args[++i];

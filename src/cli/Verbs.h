@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,17 @@ using Args = std::vector<std::string>;
 
 // Exit codes every verb keeps: 0 done, 1 the file could not be read, 2 bad use or no such file.
 enum ExitCode { ExitOk = 0, ExitReadFailed = 1, ExitUsage = 2 };
+
+// The options a verb was given so far: an option given twice is a usage error rather than the last
+// one silently winning.
+class GivenOptions {
+  public:
+    // False when `option` was given before.
+    bool First(const std::string& option) { return seen_.insert(option).second; }
+
+  private:
+    std::set<std::string, std::less<>> seen_;
+};
 
 // A verb of the command line and the function that runs it with the arguments after it.
 struct Verb {
@@ -36,10 +48,10 @@ struct GridFont {
 };
 
 // How plot comes by a picture: only a program that links Qt can draw one; the Qt-free one hands
-// the whole command to one that can, and a build without Qt refuses with ExitUsage. `write` is
-// false when the picture cannot be written.
+// the whole command to one that can, and a build without Qt refuses with ExitUsage. `write`
+// throws WriteError (FileReplacement.h) with the German message when the picture cannot be written.
 struct PlotPictureWriter {
-    bool (*write)(const Plot& plot, const std::string& path) = nullptr;
+    void (*write)(const Plot& plot, const std::string& path) = nullptr;
     int (*handOver)(const Args& plotArgs) = nullptr;
 };
 
@@ -50,9 +62,9 @@ int RunVersion(const Args& args);
 int RunPlot(const Args& args, const PlotPictureWriter& writer);
 
 // How view comes by a picture, as plot does: `write` draws the operations into a picture of
-// width x height pixels and is false when it cannot be written.
+// width x height pixels and throws WriteError when it cannot be written.
 struct PartPictureWriter {
-    bool (*write)(const std::vector<PlotOp>& ops, int width, int height, const std::string& path) = nullptr;
+    void (*write)(const std::vector<PlotOp>& ops, int width, int height, const std::string& path) = nullptr;
     int (*handOver)(const Args& viewArgs) = nullptr;
 };
 int RunView(const Args& args, const PartPictureWriter& writer);

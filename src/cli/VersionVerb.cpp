@@ -22,7 +22,7 @@ int RunVersion(const Args& args) {
     bool withBuild = false;
     std::optional<std::string> path;
     for (const std::string& arg : args) {
-        if (arg == "--build")
+        if (arg == "--build" && !withBuild)
             withBuild = true;
         else if (!path && (arg.empty() || arg[0] != '-' || arg == "-"))
             path = arg;

@@ -8,7 +8,7 @@
 
 namespace kiv::cli {
 
-bool WritePartPicture(const std::vector<PlotOp>& ops, int width, int height, const std::string& path) {
+void WritePartPicture(const std::vector<PlotOp>& ops, int width, int height, const std::string& path) {
     // Always offscreen: the picture must not depend on a display being there.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DropPlatformNoiseMessages();
@@ -17,7 +17,7 @@ bool WritePartPicture(const std::vector<PlotOp>& ops, int width, int height, con
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     RegisterBundledFonts();
-    return SavePlotPicture(QSize(width, height), ops, QString::fromStdString(path), TKivMainForm::FormFont());
+    SavePlotPicture(QSize(width, height), ops, path, TKivMainForm::FormFont());
 }
 
 } // namespace kiv::cli

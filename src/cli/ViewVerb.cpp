@@ -53,11 +53,8 @@ int RunView(const Args& args, const PartPictureWriter& writer) {
     PartFrame frame;
     frame.Build(features, features.Size(), features.Skipped(), camera, picture.width, picture.height);
 
-    if (out) {
-        if (!writer.write(frame.Draw(features), picture.width, picture.height, *out))
-            return RefusePicture("Bild " + *out + " kann nicht geschrieben werden.");
-        return ExitOk;
-    }
+    if (out)
+        return WritePicture([&] { writer.write(frame.Draw(features), picture.width, picture.height, *out); });
     std::string text;
     for (size_t i = 0; i < features.Size(); ++i) {
         if (!frame.InView(i)) continue;

@@ -101,6 +101,7 @@ void CheckExportTarget(const std::string& targetUtf8, const std::string& shownRe
         throw ExportRefused("Der Export kann keinen Ordner ersetzen: " + targetUtf8);
     if (!shownReportUtf8.empty() && std::filesystem::equivalent(target, Utf8Path(shownReportUtf8), ec))
         throw ExportRefused("Der angezeigte Bericht " + targetUtf8 + " kann nicht durch den Export ersetzt werden.");
+    CheckReplaceable(targetUtf8);
 }
 
 namespace {

@@ -84,8 +84,8 @@ struct DelimitedFormat {
 };
 
 // Throws ExportRefused when the target is the shown report (compared as the file system compares
-// files, so another name for the same file counts) or a folder. An empty shownReport compares with
-// nothing.
+// files, so another name for the same file counts) or a folder, and WriteRefused for any other
+// target FileReplacement refuses. An empty shownReport compares with nothing.
 void CheckExportTarget(const std::string& targetUtf8, const std::string& shownReportUtf8);
 
 // Writes the rows' cells (values as the grid shows them: ROWNO in decimal, the stored text turned
@@ -95,7 +95,7 @@ void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const
                     ExportProgress* progress = nullptr);
 
 // The same into a file, replacing it only when complete (FileReplacement). ExportRefused,
-// WriteError or ExportCancelled; the target is then unchanged.
+// WriteRefused, WriteError or ExportCancelled; the target is then unchanged.
 void ExportDelimited(const MeasurementTable& table, const ExportRows& rows, const ExportColumns& columns,
                      const DelimitedFormat& format, const std::string& targetUtf8,
                      const std::string& shownReportUtf8, ExportProgress* progress = nullptr);

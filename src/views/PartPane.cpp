@@ -403,13 +403,13 @@ void PartPane::Finished(std::shared_ptr<Result> result) {
     if (wanted_) StartJob();
 }
 
-bool PartPane::SavePicture(const QString& path) {
-    if (!frame_) return false;
-    return SavePlotPicture(QSize(frame_->PictureWidth(), frame_->PictureHeight()), ops_, path, canvas_->font());
+void PartPane::SavePicture(const std::string& pathUtf8) {
+    if (!frame_) throw WriteError("Bild " + pathUtf8 + " kann nicht geschrieben werden. Es ist noch nichts gezeichnet.");
+    SavePlotPicture(QSize(frame_->PictureWidth(), frame_->PictureHeight()), ops_, pathUtf8, canvas_->font());
 }
 
 void PartPane::SaveWithDialog() {
-    SavePictureWithDialog(*this, [this](const QString& path) { return SavePicture(path); });
+    SavePictureWithDialog(*this, [this](const std::string& path) { SavePicture(path); });
 }
 
 QMenu* PartPane::MakeContextMenu() {

@@ -58,8 +58,9 @@ class PartPane : public QWidget {
     void Orbit(double dx, double dy);
     void Pan(double dx, double dy);
     void ZoomAt(double px, double py, double factor);
-    // Writes the picture as drawn into a .png, .svg or .pdf file; false when that fails.
-    bool SavePicture(const QString& path);
+    // Writes the picture as drawn into a .png, .svg or .pdf file (SavePlotPicture); WriteError
+    // with the German reason when that fails.
+    void SavePicture(const std::string& pathUtf8);
 
     // Selects the rows of the features of the shown picture inside the rectangle (right and bottom
     // exclusive) as a dragged rectangle does: rowsSelected follows, at once or from another thread

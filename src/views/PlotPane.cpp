@@ -315,12 +315,12 @@ std::vector<PlotOp> PlotPane::DrawnOps() const {
     return canvas_->Ops();
 }
 
-bool PlotPane::SavePicture(const QString& path) {
-    return SavePlotPicture(plot_, DrawnOps(), path, canvas_->font());
+void PlotPane::SavePicture(const std::string& pathUtf8) {
+    SavePlotPicture(plot_, DrawnOps(), pathUtf8, canvas_->font());
 }
 
 void PlotPane::SaveWithDialog() {
-    SavePictureWithDialog(*this, [this](const QString& path) { return SavePicture(path); });
+    SavePictureWithDialog(*this, [this](const std::string& path) { SavePicture(path); });
 }
 
 QMenu* PlotPane::MakeContextMenu() {

@@ -43,8 +43,9 @@ class PlotPane : public QWidget {
     void SetLines(bool lines);
     // Shows every point.
     void FitAll();
-    // Writes the picture as drawn into a .png, .svg or .pdf file; false when that fails.
-    bool SavePicture(const QString& path);
+    // Writes the picture as drawn into a .png, .svg or .pdf file (SavePlotPicture); WriteError
+    // with the German reason when that fails.
+    void SavePicture(const std::string& pathUtf8);
 
     const Plot& CurrentPlot() const { return plot_; }
     // What the canvas draws now, in its own pixels.

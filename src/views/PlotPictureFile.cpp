@@ -1,7 +1,9 @@
 #include "PlotPictureFile.h"
 
 #include "HandlerEdge.h"
+#include "PictureLimits.h"
 #include "PlotOpPainter.h"
+#include "ReplacementDevice.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,8 +17,7 @@
 namespace kiv {
 namespace {
 
-// Writing into a file that cannot be opened leaves painters silently inactive, so each format
-// checks the painter, and the file is asked up front.
+// A painter that cannot start or end says so only by its answer, so each format checks it.
 bool Paint(QPaintDevice& device, const std::vector<PlotOp>& ops, const QFont& font) {
     QPainter painter;
     if (!painter.begin(&device)) return false;
@@ -25,53 +26,66 @@ bool Paint(QPaintDevice& device, const std::vector<PlotOp>& ops, const QFont& fo
     return painter.end();
 }
 
-} // namespace
-
-bool SavePlotPicture(const Plot& plot, const std::vector<PlotOp>& ops, const QString& path, const QFont& font) {
-    return SavePlotPicture(QSize(plot.PictureWidth(), plot.PictureHeight()), ops, path, font);
+// A painter that failed: the file's own failure when there was one.
+[[noreturn]] void PainterFailed(const ReplacementDevice& device) {
+    device.ThrowFailure();
+    throw WriteError("Das Bild konnte nicht gezeichnet werden.");
 }
 
-bool SavePlotPicture(QSize size, const std::vector<PlotOp>& ops, const QString& path, const QFont& font) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+void WritePicture(QSize size, const std::vector<PlotOp>& ops, const std::string& pathUtf8, const QFont& font) {
+    if (!PictureFits(size.width(), size.height()))
+        throw WriteRefused(PictureTooLarge(size.width(), size.height()));
+    const QString suffix = QFileInfo(QString::fromStdString(pathUtf8)).suffix().toLower();
+    if (suffix != u"png" && suffix != u"svg" && suffix != u"pdf") throw WriteRefused("Nur .png, .svg oder .pdf.");
+    CheckReplaceable(pathUtf8); // before the drawing: a refused name costs nothing
     if (suffix == u"png") {
         QImage image(size, QImage::Format_RGB32);
+        if (image.isNull()) throw WriteError("Zu wenig Arbeitsspeicher für das Bild.");
         image.fill(Qt::white);
-        return Paint(image, ops, font) && image.save(path, "PNG");
+        if (!Paint(image, ops, font)) throw WriteError("Das Bild konnte nicht gezeichnet werden.");
+        WritePng(image, pathUtf8);
+        return;
     }
+    ReplacementDevice device(pathUtf8);
     if (suffix == u"svg") {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&device);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(QStringLiteral("Plot"));
-        return Paint(svg, ops, font) && file.error() == QFileDevice::NoError;
+        if (!Paint(svg, ops, font)) PainterFailed(device);
+    } else {
+        QPdfWriter pdf(&device);
+        pdf.setResolution(96);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        // A point is 1/72 inch and the writer counts 96 per inch: scale the picture onto the page.
+        pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96, size.height() * 72.0 / 96), QPageSize::Point));
+        if (!Paint(pdf, ops, font)) PainterFailed(device);
     }
-    if (suffix == u"pdf") {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        {
-            QPdfWriter pdf(&file);
-            pdf.setResolution(96);
-            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-            // A point is 1/72 inch and the writer counts 96 per inch: scale the picture onto the page.
-            pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96, size.height() * 72.0 / 96), QPageSize::Point));
-            if (!Paint(pdf, ops, font)) return false;
-        }
-        return file.error() == QFileDevice::NoError;
-    }
-    return false;
+    device.Commit();
 }
 
-void SavePictureWithDialog(QWidget& pane, const std::function<bool(const QString&)>& save) {
+} // namespace
+
+void SavePlotPicture(const Plot& plot, const std::vector<PlotOp>& ops, const std::string& pathUtf8, const QFont& font) {
+    SavePlotPicture(QSize(plot.PictureWidth(), plot.PictureHeight()), ops, pathUtf8, font);
+}
+
+void SavePlotPicture(QSize size, const std::vector<PlotOp>& ops, const std::string& pathUtf8, const QFont& font) {
+    try {
+        WritePicture(size, ops, pathUtf8, font);
+    } catch (const WriteError& e) {
+        const std::string message = "Bild " + pathUtf8 + " kann nicht geschrieben werden. " + e.Reason();
+        if (dynamic_cast<const WriteRefused*>(&e)) throw WriteRefused(message, e.Reason());
+        throw WriteError(message, e.Reason());
+    }
+}
+
+void SavePictureWithDialog(QWidget& pane, const std::function<void(const std::string&)>& save) {
     const QString path = QFileDialog::getSaveFileName(
         &pane, QStringLiteral("Save Picture"), QString(),
         QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;PDF document (*.pdf)"));
-    if (path.isEmpty()) return;
-    if (!save(path))
-        throw std::runtime_error(
-            QStringLiteral("Bild %1 kann nicht geschrieben werden.").arg(path).toStdString());
+    if (!path.isEmpty()) save(path.toStdString());
 }
 
 QMenu* PictureMenu(QWidget& pane, std::function<void()> saveWithDialog, std::function<void()> fitAll) {

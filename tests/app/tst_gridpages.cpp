@@ -1,6 +1,7 @@
 // Printed pages of the grid: the count laid out by arithmetic is the count a PDF reader finds, and
 // the pages hold what the grid shows.
 #include "BundledFonts.h"
+#include "FileSizeLimit.h"
 #include "GridPages.h"
 
 #include <QFile>
@@ -170,18 +171,25 @@ void TestGridPages::failureLeavesTheTargetUnchanged() {
     GridPages::Source source;
     source.table = &table;
     GridPages pages(source, GridPages::DefaultPageLayout());
-    try {
-        pages.WritePdf("/dev/full", "");
-        QFAIL("writing to a full disk succeeded");
-    } catch (const WriteError& e) {
-        QVERIFY2(std::string_view(e.what()).find("nicht genügend Speicherplatz") != std::string_view::npos, e.what());
-    }
     QTemporaryDir dir;
     const QString target = dir.filePath("out.pdf");
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
+    try {
+        const FileSizeLimit fullDisk(4096); // the pages take far more
+        pages.WritePdf(target.toStdString(), "");
+        QFAIL("writing to a full disk succeeded");
+    } catch (const WriteError& e) {
+        QVERIFY2(std::string_view(e.what()).find("nicht genügend Speicherplatz") != std::string_view::npos, e.what());
+    }
+    try {
+        pages.WritePdf("/dev/full", "");
+        QFAIL("a device was written");
+    } catch (const WriteRefused& e) {
+        QVERIFY2(std::string_view(e.what()).ends_with("sondern ein Gerät."), e.what());
+    }
     ExportProgress progress;
     progress.RequestCancel();
     QVERIFY_THROWS_EXCEPTION(ExportCancelled, pages.WritePdf(target.toStdString(), "", &progress));

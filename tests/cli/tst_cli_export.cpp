@@ -76,9 +76,18 @@ void TestCliExport::refusedAndFailed_data() {
                                        << "Der angezeigte Bericht @d/./r.csv kann nicht durch den Export ersetzt werden.";
     QTest::newRow("a folder") << QStringList{"export", "@r", "--format", "tsv", "--out", "@d"} << 2
                               << "Der Export kann keinen Ordner ersetzen: @d";
-    QTest::newRow("disk full") << QStringList{"export", "@r", "--format", "csv", "--out", "/dev/full"} << 1
-                               << "Datei /dev/full kann nicht geschrieben werden. Auf dem Datenträger ist nicht "
-                                  "genügend Speicherplatz vorhanden.";
+    QTest::newRow("a device") << QStringList{"export", "@r", "--format", "csv", "--out", "/dev/full"} << 2
+                              << "Datei /dev/full kann nicht ersetzt werden. Das Ziel ist keine gewöhnliche Datei, "
+                                 "sondern ein Gerät.";
+    QTest::newRow("an empty column") << QStringList{"export", "@r", "--format", "csv", "--columns", "", "--out", "@d/x"}
+                                     << 2 << "kivviewer-cli export: --columns '': column 1 is empty";
+    QTest::newRow("an empty column between")
+        << QStringList{"export", "@r", "--format", "csv", "--columns", "TYPE,,X", "--out", "@d/x"} << 2
+        << "kivviewer-cli export: --columns 'TYPE,,X': column 2 is empty";
+    QTest::newRow("--out twice") << QStringList{"export", "@r", "--format", "csv", "--out", "@d/x", "--out", "@d/y"}
+                                 << 2 << "kivviewer-cli export: --out given twice";
+    QTest::newRow("--format twice") << QStringList{"export", "@r", "--format", "csv", "--format", "tsv", "--out", "@d/x"}
+                                    << 2 << "kivviewer-cli export: --format given twice";
     QTest::newRow("a vanished folder") << QStringList{"export", "@r", "--format", "csv", "--out", "@d/gone/x.csv"} << 1
                                        << "Datei @d/gone/x.csv kann nicht erstellt werden. Das System kann den "
                                           "angegebenen Pfad nicht finden.";
@@ -118,9 +127,9 @@ void TestCliExport::pdf() {
     // Every line of this short report is a header line: the printout leads with them whatever the filter.
     QVERIFY2(first.contains("P1") && first.contains("Gehäuse") && first.contains("K\"7"), qPrintable(first));
 
-    const CliResult full = RunCli({"export", report, "--format", "pdf", "--out", "/dev/full"});
-    QCOMPARE(full.exitCode, 1);
-    QVERIFY2(full.err.contains("Datei /dev/full kann nicht geschrieben werden."), full.err.constData());
+    const CliResult device = RunCli({"export", report, "--format", "pdf", "--out", "/dev/full"});
+    QCOMPARE(device.exitCode, 2);
+    QVERIFY2(device.err.contains("Datei /dev/full kann nicht ersetzt werden."), device.err.constData());
     const CliResult refused = RunCli({"export", report, "--format", "pdf", "--out", report});
     QCOMPARE(refused.exitCode, 2);
     QCOMPARE(Contents(report), Report);

@@ -88,6 +88,8 @@ class TestCliPlot : public QObject {
         for (const Point& point : Parse(r.out))
             rows << QStringLiteral("%1 %2").arg(point.rowNo).arg(point.column);
         QCOMPARE(rows, (QStringList{"10 X", "10 Y", "11 X", "12 X", "12 Y"}));
+        // A column named twice is plotted once.
+        QCOMPARE(RunCli({"plot", file, "--y", "X,Y,X", "--points"}).out, r.out);
         const CliResult filtered = RunCli({"plot", file, "--filter", "CIR", "--y", "Z", "--points"});
         QCOMPARE(filtered.exitCode, 0);
         QCOMPARE(Parse(filtered.out).size(), 1);
@@ -124,6 +126,15 @@ class TestCliPlot : public QObject {
         QTest::newRow("bad size") << QStringList{"--size", "12x", "--points"} << "Ungültige Bildgröße 12x";
         QTest::newRow("zero size") << QStringList{"--size", "0x400", "--points"} << "Ungültige Bildgröße 0x400";
         QTest::newRow("huge size") << QStringList{"--size", "20000x400", "--points"} << "Ungültige Bildgröße";
+        QTest::newRow("too many pixels") << QStringList{"--size", "16384x16384", "--out", "p.png"}
+                                         << "Ein Bild von 16384x16384 Pixeln ist zu groß (höchstens 67108864 Pixel";
+        QTest::newRow("too many pixels for points too") << QStringList{"--size", "8193x8192", "--points"}
+                                                        << "Ein Bild von 8193x8192 Pixeln ist zu groß";
+        QTest::newRow("an empty Y column") << QStringList{"--y", "Z,,", "--points"} << "Spalte 2 in --y Z,, ist leer.";
+        QTest::newRow("no Y column") << QStringList{"--y", "", "--points"} << "Spalte 1 in --y  ist leer.";
+        QTest::newRow("no X column") << QStringList{"--x", "", "--points"} << "Keine Spalte in --x angegeben.";
+        QTest::newRow("--out twice") << QStringList{"--out", "a.png", "--out", "b.png"} << "--out given twice";
+        QTest::newRow("--points twice") << QStringList{"--points", "--points"} << "--points given twice";
         QTest::newRow("no such folder") << QStringList{"--out", "/nonexistent/dir/p.png"}
                                         << "Bild /nonexistent/dir/p.png kann nicht geschrieben werden.";
         QTest::newRow("unknown format") << QStringList{"--out", "p.gif"} << "Bild p.gif kann nicht geschrieben werden";

@@ -275,9 +275,10 @@ void TestExportWriter::failuresLeaveTheTargetUnchanged() {
     const MeasurementTable table = Load(Tricky);
     try {
         ExportDelimited(table, ExportRows::Shown(), ExportColumns::All(), {}, "/dev/full", "");
-        QFAIL("writing to a full disk succeeded");
-    } catch (const WriteError& e) {
-        QVERIFY2(std::string_view(e.what()).find("nicht genügend Speicherplatz") != std::string_view::npos, e.what());
+        QFAIL("a device was written");
+    } catch (const WriteRefused& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), "Datei /dev/full kann nicht ersetzt werden. Das Ziel ist keine "
+                                              "gewöhnliche Datei, sondern ein Gerät.");
     }
     QVERIFY(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile());
 

@@ -1,5 +1,6 @@
 // The part view pane offscreen: buttons, clicks, rectangles, orbit, pan, zoom and the grid's
 // selection, read from the drawing operations and the shown picture rather than from pixels.
+#include "FileReplacement.h"
 #include "PartPane.h"
 
 #include <QLabel>
@@ -254,11 +255,18 @@ class TestPartPane : public QObject {
         const MeasurementTable table = Loaded(Five);
         Pane p(table);
         QTemporaryDir dir;
-        QVERIFY(p.pane.SavePicture(dir.filePath(name)));
+        p.pane.SavePicture(dir.filePath(name).toStdString());
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(start.size()).startsWith(start));
-        QVERIFY(!p.pane.SavePicture(dir.filePath("none/p.png")));
+        try {
+            p.pane.SavePicture(dir.filePath("none/p.png").toStdString());
+            QFAIL("a picture in a missing folder was written");
+        } catch (const WriteError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), "Bild " + dir.filePath("none/p.png") +
+                                                      " kann nicht geschrieben werden. Das System kann den "
+                                                      "angegebenen Pfad nicht finden.");
+        }
     }
 };
 

@@ -1,7 +1,9 @@
 // The plot pane offscreen: clicks, rectangles and the grid's selection, read from the drawing
 // operations rather than from pixels.
+#include "FileReplacement.h"
 #include "PlotPane.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,11 +162,12 @@ class TestPlotPane : public QObject {
         const MeasurementTable table = Loaded(Five);
         Pane p(table);
         QTemporaryDir dir;
-        QVERIFY(p.pane.SavePicture(dir.filePath(name)));
+        p.pane.SavePicture(dir.filePath(name).toStdString());
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(start.size()).startsWith(start));
-        QVERIFY(!p.pane.SavePicture(dir.filePath("missing/" + name)));
+        QVERIFY_THROWS_EXCEPTION(WriteError, p.pane.SavePicture(dir.filePath("missing/" + name).toStdString()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 };
 
