@@ -111,12 +111,6 @@ ExportCommands::ExportCommands(TKivMainForm& window) : QObject(&window), window_
     poll_ = new QTimer(this);
     poll_->setInterval(100);
     HandlerEdge::Connect(poll_, &QTimer::timeout, this, [this](auto&&...) { Poll(); });
-    // The rows are about to change: the worker may not read them any more.
-    HandlerEdge::Connect(window.CdsModel, &QAbstractItemModel::modelAboutToBeReset, this, [this](auto&&...) {
-        if (!Running()) return;
-        Cancel();
-        Finish();
-    });
 }
 
 ExportCommands::~ExportCommands() {
@@ -198,7 +192,7 @@ bool ExportCommands::Start(const ExportChoice& choice) {
     }
     return RunOnWorker(std::move(job), QStringLiteral("Exporting %p%"),
                        QStringLiteral("Exported to %1").arg(QFileInfo(choice.target).fileName()),
-                       QStringLiteral("Export cancelled"));
+                       QStringLiteral("Export cancelled"), QStringLiteral("Export stopped: the report changed"));
 }
 
 bool ExportCommands::StartPrint(const PrintPreview::PrintRequest& request) {
@@ -210,11 +204,11 @@ bool ExportCommands::StartPrint(const PrintPreview::PrintRequest& request) {
     return RunOnWorker(std::move(job), QStringLiteral("Printing %p%"),
                        pages == 1 ? QStringLiteral("Printed 1 page")
                                   : QStringLiteral("Printed %1 pages").arg(pages),
-                       QStringLiteral("Printing cancelled"));
+                       QStringLiteral("Printing cancelled"), QStringLiteral("Printing stopped: the report changed"));
 }
 
 bool ExportCommands::RunOnWorker(std::function<void()> job, const QString& barFormat, const QString& doneNote,
-                                 const QString& cancelNote) {
+                                 const QString& cancelNote, const QString& stoppedNote) {
     progress_.rowsDone = 0;
     progress_.rowsTotal = 0;
     progress_.cancelRequested = false;
@@ -222,6 +216,9 @@ bool ExportCommands::RunOnWorker(std::function<void()> job, const QString& barFo
     workerDone_ = false;
     doneNote_ = doneNote;
     cancelNote_ = cancelNote;
+    stoppedNote_ = stoppedNote;
+    // Registered before the thread starts, so that no change of the rows comes between.
+    reading_ = window_.Session().Readers().Register([this] { StopForChange(); });
     worker_ = std::thread([this, job = std::move(job)] {
         try {
             job();
@@ -242,6 +239,14 @@ void ExportCommands::Cancel() {
     progress_.RequestCancel();
 }
 
+void ExportCommands::StopForChange() {
+    if (!Running()) return;
+    // A worker that had already written everything stays done; one cut short says why.
+    cancelNote_ = stoppedNote_;
+    Cancel();
+    Finish();
+}
+
 void ExportCommands::Poll() {
     const uint64_t total = progress_.rowsTotal.load();
     bar_->setValue(total ? int(progress_.rowsDone.load() * 100 / total) : 0);
@@ -251,6 +256,7 @@ void ExportCommands::Poll() {
 void ExportCommands::Finish() {
     if (!Running()) return;
     worker_.join();
+    reading_.Release();
     poll_->stop();
     bar_->hide();
     cancel_->hide();
@@ -273,12 +279,16 @@ void ExportCommands::Finish() {
 
 void ExportCommands::Print() {
     if (Running()) return;
-    GridPages::Source source;
-    source.table = &window_.Cds;
-    source.columns = ColumnsOf(false);
-    source.fileName = window_.LoadedFile();
-    source.filter = QString::fromStdString(window_.Cds.Filter());
-    PrintPreview preview(std::move(source), &window_);
+    const auto shownRows = [this] {
+        GridPages::Source source;
+        source.table = &window_.Cds;
+        source.columns = ColumnsOf(false);
+        source.fileName = window_.LoadedFile();
+        source.filter = QString::fromStdString(window_.Cds.Filter());
+        return source;
+    };
+    PrintPreview preview(shownRows(), &window_);
+    preview.Follow(window_.Session(), shownRows);
     preview.exec();
     if (const std::optional<PrintPreview::PrintRequest> request = preview.Request()) StartPrint(*request);
 }
