@@ -80,6 +80,12 @@ void PrintPreview::SetSource(GridPages::Source source) {
     auto pages = std::make_unique<GridPages>(source, GridPages::DefaultPageLayout());
     source_ = std::move(source);
     pages_ = std::move(pages);
+    // Pages asked for but not yet printed are of these rows too.
+    if (request_) {
+        request_->pages = std::make_shared<GridPages>(source_, request_->printer->pageLayout());
+        request_->end = std::min(request_->end, request_->pages->PageCount());
+        request_->first = std::min(request_->first, request_->end);
+    }
     ShowPageCount();
 }
 
