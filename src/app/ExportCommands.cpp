@@ -244,7 +244,7 @@ void ExportCommands::StopForChange() {
     // A worker that had already written everything stays done; one cut short says why.
     cancelNote_ = stoppedNote_;
     Cancel();
-    Finish();
+    Finish(true);
 }
 
 void ExportCommands::Poll() {
@@ -253,7 +253,7 @@ void ExportCommands::Poll() {
     if (workerDone_) Finish();
 }
 
-void ExportCommands::Finish() {
+void ExportCommands::Finish(bool reportLater) {
     if (!Running()) return;
     worker_.join();
     reading_.Release();
@@ -270,7 +270,12 @@ void ExportCommands::Finish() {
     } catch (...) {
         failure_ = nullptr;
         emit finished(false);
-        KivApplication::HandleException();
+        if (reportLater)
+            QMetaObject::invokeMethod(
+                this, [failure = std::current_exception()] { HandlerEdge::Run([&] { std::rethrow_exception(failure); }); },
+                Qt::QueuedConnection);
+        else
+            KivApplication::HandleException();
         return;
     }
     failure_ = nullptr;

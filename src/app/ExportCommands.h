@@ -66,7 +66,9 @@ class ExportCommands : public QObject {
     // The report is about to change under the worker: it stops, and the note says why.
     void StopForChange();
     void Poll();
-    void Finish();
+    // With reportLater, a failure goes to the error report from the event loop: a change of the
+    // rows that stopped the worker must not wait on a message box.
+    void Finish(bool reportLater = false);
 
     TKivMainForm& window_;
     std::thread worker_;
