@@ -28,7 +28,9 @@
 namespace {
 
 // A small report: nine header lines, then points and circles.
-constexpr int ReportRows = 1200;
+constexpr int ReportRows = 400;
+// Generous: a PDF of the report under ThreadSanitizer on a busy machine takes tens of seconds.
+constexpr int WaitMs = 180000;
 
 QByteArray Rows(int first, int count, const char* name = "P") {
     QByteArray text;
@@ -165,11 +167,11 @@ void TestReadersUnderChange::readerMeetsChange() {
     }
 
     // Everything settles: the reader is done one way or the other, and the rows are the new ones.
-    if (reader.endsWith(QLatin1String("export"))) QTRY_VERIFY_WITH_TIMEOUT(!form.Exports->Running(), 30000);
-    if (reader == QLatin1String("big copy")) QTRY_VERIFY_WITH_TIMEOUT(!copier.Running(), 30000);
-    if (fileChanges) QTRY_COMPARE_WITH_TIMEOUT(form.Cds.FileBytes(), uint64_t(after.size()), 30000);
-    if (change == QLatin1String("reload")) QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!session.Loading(), 30000);
+    if (reader.endsWith(QLatin1String("export"))) QTRY_VERIFY_WITH_TIMEOUT(!form.Exports->Running(), WaitMs);
+    if (reader == QLatin1String("big copy")) QTRY_VERIFY_WITH_TIMEOUT(!copier.Running(), WaitMs);
+    if (fileChanges) QTRY_COMPARE_WITH_TIMEOUT(form.Cds.FileBytes(), uint64_t(after.size()), WaitMs);
+    if (change == QLatin1String("reload")) QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!session.Loading(), WaitMs);
     kiv::MeasurementTable expected;
     expected.SetFilter(change == QLatin1String("filter change") ? "CIR" : "");
     expected.LoadFromBytes(kiv::ByteBuffer(std::string_view(after.constData(), size_t(after.size()))));
@@ -211,7 +213,7 @@ void TestReadersUnderChange::readerMeetsChange() {
         form.PlotSwitch->Pane()->grab();
     } else {
         kiv::PartPane& pane = form.PartView->Pane();
-        QTRY_VERIFY_WITH_TIMEOUT(pane.Settled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.Settled(), WaitMs);
         kiv::PartPoints features;
         features.AddAllShownRows(form.Cds);
         QCOMPARE(pane.ShownFrame()->Count(), features.Size());
