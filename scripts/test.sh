@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test through CTest,
 # once in a plain build (build/) and once with AddressSanitizer + UndefinedBehaviorSanitizer,
-# the core and session tests also with ThreadSanitizer;
+# the core and session tests and the widget tests that start threads also with ThreadSanitizer;
 # then makes the Debian package from the plain build and checks it (installing it only as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,15 +18,18 @@ cmake --build build-asan -j "$jobs"
 # The sanitizer build's tests look for leaks too (their options: KIV_SANITIZE in CMakeLists.txt).
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# The load's threads under ThreadSanitizer: the core and session tests only (the widget tests
-# would mostly exercise Qt, which is not built with it). tests/tsan.supp holds Qt's test watchdog.
+# Every thread the project starts under ThreadSanitizer: the core and session tests, and the
+# widget tests labelled "threads" (export, print, copy, the panes, every reader against every
+# change); the other widget tests would mostly exercise Qt, which is not built with it. Only their
+# targets are built. tests/tsan.supp names only Qt's own internals.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=thread -DKIV_WERROR=ON
-mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L 'core|session' -E '^tst_differential$' |
+tsan_labels='core|session|threads'
+mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L "$tsan_labels" -E '^tst_differential$' |
                            sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}"
 # tst_differential compares thousands of generated files: too slow under the sanitizer, and its
 # loads run the same threads as the other load tests here.
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'core|session' -E '^tst_differential$'
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "$tsan_labels" -E '^tst_differential$'
 
 # The package last: a failing test above is worth more than a package check.
 bash scripts/package.sh

@@ -112,12 +112,6 @@ ExportCommands::ExportCommands(TKivMainForm& window) : QObject(&window), window_
     poll_ = new QTimer(this);
     poll_->setInterval(100);
     HandlerEdge::Connect(poll_, &QTimer::timeout, this, [this](auto&&...) { Poll(); });
-    // The rows are about to change: the worker may not read them any more.
-    HandlerEdge::Connect(window.CdsModel, &QAbstractItemModel::modelAboutToBeReset, this, [this](auto&&...) {
-        if (!Running()) return;
-        Cancel();
-        Finish();
-    });
 }
 
 ExportCommands::~ExportCommands() {
@@ -199,7 +193,7 @@ bool ExportCommands::Start(const ExportChoice& choice) {
     }
     return RunOnWorker(std::move(job), QStringLiteral("Exporting %p%"),
                        QStringLiteral("Exported to %1").arg(QFileInfo(choice.target).fileName()),
-                       QStringLiteral("Export cancelled"));
+                       QStringLiteral("Export cancelled"), QStringLiteral("Export stopped: the report changed"));
 }
 
 bool ExportCommands::StartPrint(const PrintPreview::PrintRequest& request) {
@@ -211,11 +205,11 @@ bool ExportCommands::StartPrint(const PrintPreview::PrintRequest& request) {
     return RunOnWorker(std::move(job), QStringLiteral("Printing %p%"),
                        pages == 1 ? QStringLiteral("Printed 1 page")
                                   : QStringLiteral("Printed %1 pages").arg(pages),
-                       QStringLiteral("Printing cancelled"));
+                       QStringLiteral("Printing cancelled"), QStringLiteral("Printing stopped: the report changed"));
 }
 
 bool ExportCommands::RunOnWorker(std::function<void()> job, const QString& barFormat, const QString& doneNote,
-                                 const QString& cancelNote) {
+                                 const QString& cancelNote, const QString& stoppedNote) {
     progress_.rowsDone = 0;
     progress_.rowsTotal = 0;
     progress_.cancelRequested = false;
@@ -223,6 +217,9 @@ bool ExportCommands::RunOnWorker(std::function<void()> job, const QString& barFo
     workerDone_ = false;
     doneNote_ = doneNote;
     cancelNote_ = cancelNote;
+    stoppedNote_ = stoppedNote;
+    // Registered before the thread starts, so that no change of the rows comes between.
+    reading_ = window_.Session().Readers().Register([this] { StopForChange(); });
     worker_ = std::thread([this, job = std::move(job)] {
         try {
             job();
@@ -243,15 +240,24 @@ void ExportCommands::Cancel() {
     progress_.RequestCancel();
 }
 
+void ExportCommands::StopForChange() {
+    if (!Running()) return;
+    // A worker that had already written everything stays done; one cut short says why.
+    cancelNote_ = stoppedNote_;
+    Cancel();
+    Finish(true);
+}
+
 void ExportCommands::Poll() {
     const uint64_t total = progress_.rowsTotal.load();
     bar_->setValue(total ? int(progress_.rowsDone.load() * 100 / total) : 0);
     if (workerDone_) Finish();
 }
 
-void ExportCommands::Finish() {
+void ExportCommands::Finish(bool reportLater) {
     if (!Running()) return;
     worker_.join();
+    reading_.Release();
     poll_->stop();
     bar_->hide();
     cancel_->hide();
@@ -265,7 +271,12 @@ void ExportCommands::Finish() {
     } catch (...) {
         failure_ = nullptr;
         emit finished(false);
-        KivApplication::HandleException();
+        if (reportLater)
+            QMetaObject::invokeMethod(
+                this, [failure = std::current_exception()] { HandlerEdge::Run([&] { std::rethrow_exception(failure); }); },
+                Qt::QueuedConnection);
+        else
+            KivApplication::HandleException();
         return;
     }
     failure_ = nullptr;
@@ -274,12 +285,16 @@ void ExportCommands::Finish() {
 
 void ExportCommands::Print() {
     if (Running()) return;
-    GridPages::Source source;
-    source.table = &window_.Cds;
-    source.columns = ColumnsOf(false);
-    source.fileName = window_.LoadedFile();
-    source.filter = AnsiToQString(window_.Cds.Filter());
-    PrintPreview preview(std::move(source), &window_);
+    const auto shownRows = [this] {
+        GridPages::Source source;
+        source.table = &window_.Cds;
+        source.columns = ColumnsOf(false);
+        source.fileName = window_.LoadedFile();
+        source.filter = AnsiToQString(window_.Cds.Filter());
+        return source;
+    };
+    PrintPreview preview(shownRows(), &window_);
+    preview.Follow(window_.Session(), shownRows);
     preview.exec();
     if (const std::optional<PrintPreview::PrintRequest> request = preview.Request()) StartPrint(*request);
 }

@@ -2,6 +2,7 @@
 
 #include "ExportWriter.h"
 #include "PrintPreview.h"
+#include "TableReaders.h"
 
 #include <QObject>
 #include <QString>
@@ -29,9 +30,10 @@ struct ExportChoice {
 
 // Export (the grid's context menu "Export...", Ctrl+E) and print with a preview (Ctrl+P): the
 // window's rows leave it as CSV, TSV, a PDF or paper. An export or a printout runs on a worker
-// thread with progress and Cancel in the status bar; the window stays live. Whatever resets the grid's rows
-// (a load, a filter) first cancels a running export and waits for it, so the worker never reads
-// rows that change; the window deletes this before its table for the same reason.
+// thread with progress and Cancel in the status bar; the window stays live. The worker is one of
+// the session's table readers: a change the user makes (a load, a filter) first stops it and
+// waits for it, saying so, while a followed report's growth waits until it is done; the window
+// deletes this before its table for the same reason.
 class ExportCommands : public QObject {
     Q_OBJECT
   public:
@@ -60,9 +62,13 @@ class ExportCommands : public QObject {
 
   private:
     bool RunOnWorker(std::function<void()> job, const QString& barFormat, const QString& doneNote,
-                     const QString& cancelNote);
+                     const QString& cancelNote, const QString& stoppedNote);
+    // The report is about to change under the worker: it stops, and the note says why.
+    void StopForChange();
     void Poll();
-    void Finish();
+    // With reportLater, a failure goes to the error report from the event loop: a change of the
+    // rows that stopped the worker must not wait on a message box.
+    void Finish(bool reportLater = false);
 
     TKivMainForm& window_;
     std::thread worker_;
@@ -71,6 +77,8 @@ class ExportCommands : public QObject {
     std::atomic<bool> workerDone_{false};
     QString doneNote_; // for the status bar when the job ends
     QString cancelNote_;
+    QString stoppedNote_; // when a change of the report stopped it
+    TableReaders::Registration reading_;
     QTimer* poll_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -1,5 +1,6 @@
 // The window's keyboard commands and the capabilities they reach: open, quit, find, go to, the
 // filter box; the row counts beside the path; the tab order through the top bar to the grid.
+#include "ClipboardCopy.h"
 #include "ColumnLayout.h"
 #include "ExportCommands.h"
 #include "FadingNote.h"
@@ -33,6 +34,9 @@ void TKivMainForm::CreateKeyboardCommands() {
     Columns = new ColumnLayout(*DBGrid, *CdsModel, *this);
     StatusBar->addPermanentWidget(RowCounts);
     Exports = new ExportCommands(*this);
+    // A big copy is built on a worker from the session's rows.
+    DBGrid->Copier().ReadsFrom(Session().Readers());
+    HandlerEdge::Connect(&DBGrid->Copier(), &ClipboardCopy::note, Notes, [this](const QString& text) { Notes->Show(text); });
 
     Add(*this, QStringLiteral("Exit"), exitKeys, [this] { ToolBtnExitClick(); });
     Add(*this, QStringLiteral("Open"), openKeys, [this] { ToolBtnOpenClick(); });

@@ -1,6 +1,7 @@
 #include "PrintPreview.h"
 
 #include "HandlerEdge.h"
+#include "ReportSession.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -15,11 +16,12 @@
 // A sheet of paper with the shown page on it, scaled to the widget.
 class PrintPreview::PageView final : public QWidget {
   public:
-    PageView(GridPages& pages, QWidget* parent) : QWidget(parent), pages_(pages) {
+    explicit PageView(QWidget* parent) : QWidget(parent) {
         setMinimumSize(560, 400);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
     size_t page = 0;
+    GridPages* pages = nullptr;
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -35,16 +37,13 @@ class PrintPreview::PageView final : public QWidget {
             painter.fillRect(QRectF(QPointF(0, 0), paper), Qt::white);
             painter.setRenderHint(QPainter::TextAntialiasing);
             painter.translate(layout.paintRectPixels(GridPages::PixelsPerInch).topLeft());
-            pages_.PaintPage(painter, page);
+            pages->PaintPage(painter, page);
         });
     }
-
-  private:
-    GridPages& pages_;
 };
 
 PrintPreview::PrintPreview(GridPages::Source source, QWidget* parent)
-    : QDialog(parent), source_(source), pages_(std::move(source), GridPages::DefaultPageLayout()) {
+    : QDialog(parent), source_(source), pages_(std::make_unique<GridPages>(std::move(source), GridPages::DefaultPageLayout())) {
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(QStringLiteral("Print preview"));
     auto* layout = new QVBoxLayout(this);
@@ -52,12 +51,12 @@ PrintPreview::PrintPreview(GridPages::Source source, QWidget* parent)
     bar->addWidget(new QLabel(QStringLiteral("Page"), this));
     page_ = new QSpinBox(this);
     page_->setObjectName(QStringLiteral("PreviewPage"));
-    page_->setRange(1, int(std::min<size_t>(pages_.PageCount(), INT_MAX)));
     bar->addWidget(page_);
-    bar->addWidget(new QLabel(QStringLiteral("of %1").arg(pages_.PageCount()), this));
+    pageCount_ = new QLabel(this);
+    bar->addWidget(pageCount_);
     bar->addStretch();
     layout->addLayout(bar);
-    view_ = new PageView(pages_, this);
+    view_ = new PageView(this);
     layout->addWidget(view_, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* print = buttons->addButton(QStringLiteral("Print..."), QDialogButtonBox::AcceptRole);
@@ -68,6 +67,36 @@ PrintPreview::PrintPreview(GridPages::Source source, QWidget* parent)
                          [this](int value) { ShowPage(size_t(value - 1)); });
     layout->addWidget(buttons);
     resize(900, 700);
+    ShowPageCount();
+}
+
+void PrintPreview::Follow(ReportSession& session, std::function<GridPages::Source()> sourceOf) {
+    const auto changed = [this, sourceOf] { SetSource(sourceOf()); };
+    HandlerEdge::Connect(&session, &ReportSession::rowsReset, this, changed);
+    HandlerEdge::Connect(&session, &ReportSession::rowsAppended, this, changed);
+}
+
+void PrintPreview::SetSource(GridPages::Source source) {
+    auto pages = std::make_unique<GridPages>(source, GridPages::DefaultPageLayout());
+    source_ = std::move(source);
+    pages_ = std::move(pages);
+    // Pages asked for but not yet printed are of these rows too.
+    if (request_) {
+        request_->pages = std::make_shared<GridPages>(source_, request_->printer->pageLayout());
+        request_->end = std::min(request_->end, request_->pages->PageCount());
+        request_->first = std::min(request_->first, request_->end);
+    }
+    ShowPageCount();
+}
+
+void PrintPreview::ShowPageCount() {
+    view_->pages = pages_.get();
+    const QSignalBlocker quiet(page_);
+    page_->setRange(1, int(std::clamp<size_t>(pages_->PageCount(), 1, INT_MAX)));
+    pageCount_->setText(QStringLiteral("of %1").arg(pages_->PageCount()));
+    view_->page = std::min(view_->page, std::max<size_t>(pages_->PageCount(), 1) - 1);
+    page_->setValue(int(view_->page + 1));
+    view_->update();
 }
 
 size_t PrintPreview::ShownPage() const {
@@ -75,7 +104,7 @@ size_t PrintPreview::ShownPage() const {
 }
 
 void PrintPreview::ShowPage(size_t index) {
-    view_->page = std::min(index, pages_.PageCount() - 1);
+    view_->page = std::min(index, std::max<size_t>(pages_->PageCount(), 1) - 1);
     if (page_->value() != int(view_->page + 1)) page_->setValue(int(view_->page + 1));
     view_->update();
 }
@@ -83,7 +112,7 @@ void PrintPreview::ShowPage(size_t index) {
 void PrintPreview::PrintAll() {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setPageLayout(GridPages::DefaultPageLayout());
-    printer->setFromTo(1, int(std::min<size_t>(pages_.PageCount(), INT_MAX)));
+    printer->setFromTo(1, int(std::clamp<size_t>(pages_->PageCount(), 1, INT_MAX)));
     QPrintDialog dialog(printer.get(), this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted) return;

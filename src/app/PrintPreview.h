@@ -3,22 +3,31 @@
 #include "GridPages.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QLabel;
 class QPrinter;
 class QSpinBox;
+class ReportSession;
 
 // The print preview: one page at a time, drawn when shown, so a report of a million rows opens at
 // once; "Print..." goes on to the platform's print dialog and hands back what it asks for, to be
-// printed away from the UI thread.
+// printed away from the UI thread. It reads the rows on the window's thread, as it paints; when it
+// follows the session, every change of the rows lays the pages out anew before the next paint.
 class PrintPreview : public QDialog {
     Q_OBJECT
   public:
     PrintPreview(GridPages::Source source, QWidget* parent = nullptr);
 
-    size_t PageCount() const { return pages_.PageCount(); }
+    // Lays the pages out anew from what sourceOf gives after every change of the session's rows
+    // (a reload may shorten them, a followed report grow them).
+    void Follow(ReportSession& session, std::function<GridPages::Source()> sourceOf);
+    // The pages of these rows from now on; the page shown stays where it still exists.
+    void SetSource(GridPages::Source source);
+
+    size_t PageCount() const { return pages_->PageCount(); }
     size_t ShownPage() const; // 0-based
     void ShowPage(size_t index);
     // The platform's print dialog; when it is answered, the preview closes with a request.
@@ -34,9 +43,11 @@ class PrintPreview : public QDialog {
 
   private:
     class PageView;
+    void ShowPageCount();
     GridPages::Source source_;
-    GridPages pages_;
+    std::unique_ptr<GridPages> pages_;
     PageView* view_ = nullptr;
     QSpinBox* page_ = nullptr;
+    QLabel* pageCount_ = nullptr;
     std::optional<PrintRequest> request_;
 };

@@ -98,6 +98,12 @@ void ClipboardCopy::Copy(DataSet& dataSet, std::vector<kiv::CellBlock> blocks, b
     HandlerEdge::Connect(&dataSet, &QAbstractItemModel::modelAboutToBeReset, this,
                          [this](auto&&...) { Cancel(); });
     const unsigned run = ++runs_;
+    stoppedForChange_ = false;
+    if (readers_)
+        reading_ = readers_->Register([this] {
+            stoppedForChange_ = true;
+            Cancel();
+        });
     worker_ = std::thread([this, run, &dataSet, blocks = std::move(blocks), withTitles] {
         try {
             auto text = std::make_unique<QByteArray>(
@@ -147,11 +153,15 @@ void ClipboardCopy::Finish() {
         dialog_ = nullptr;
     }
     if (dataSet_) disconnect(dataSet_, nullptr, this, nullptr);
+    reading_.Release();
     const bool cancelled = progress_->cancelRequested;
     progress_.reset();
     std::unique_ptr<QByteArray> text = std::move(text_);
     const std::exception_ptr failure = std::exchange(failure_, nullptr);
-    if (cancelled) return;
+    if (cancelled) {
+        if (std::exchange(stoppedForChange_, false)) emit note(QStringLiteral("Copy stopped: the report changed"));
+        return;
+    }
     if (failure) {
         try {
             std::rethrow_exception(failure);

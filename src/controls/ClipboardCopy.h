@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SelectionText.h"
+#include "TableReaders.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,8 @@ class QWidget;
 // worker thread, the window showing its progress with Cancel; one that would not fit in memory is
 // refused with a message. The text is joined into the clipboard's bytes piece by piece, so a copy
 // never holds more than twice its text. The rows must stay as they are while it runs: a reset of
-// the data set stops it and waits for its thread.
+// the data set stops it and waits for its thread, and so does any change announced to the
+// registry of readers it reads from.
 class ClipboardCopy : public QObject {
     Q_OBJECT
   public:
@@ -32,6 +34,9 @@ class ClipboardCopy : public QObject {
     bool Running() const { return worker_.joinable(); }
     // Stops a running copy; the clipboard keeps what it had.
     void Cancel();
+    // The registry of the readers of the table the copied rows come from: a copy built on a
+    // worker registers there while it runs, so that the table is not changed under it.
+    void ReadsFrom(TableReaders& readers) { readers_ = &readers; }
 
     static constexpr uint64_t DefaultAskAboveBytes = uint64_t(64) << 20;
     uint64_t AskAboveBytes = DefaultAskAboveBytes;
@@ -41,6 +46,10 @@ class ClipboardCopy : public QObject {
     std::function<uint64_t()> AvailableMemory;
     // Told why a copy was refused (German); a message box until set.
     std::function<void(const QString& message)> Refuse;
+
+  signals:
+    // A short English note for the status bar.
+    void note(const QString& text);
 
   private:
     void Finish();
@@ -57,6 +66,9 @@ class ClipboardCopy : public QObject {
     QProgressDialog* dialog_ = nullptr;
     QTimer poll_;
     unsigned runs_ = 0; // a finished run's late call to Finish must not end the next one
+    TableReaders* readers_ = nullptr;
+    TableReaders::Registration reading_;
+    bool stoppedForChange_ = false;
 };
 
 // The pieces joined into one buffer, each given back as soon as it is copied.

@@ -8,6 +8,8 @@
 #include "TableSearch.h"
 #include "Windows1252.h"
 
+#include <optional>
+
 namespace {
 
 std::string FilterOf(const kiv::MeasurementTable& table) {
@@ -16,6 +18,31 @@ std::string FilterOf(const kiv::MeasurementTable& table) {
 
 } // namespace
 
+// One change of the table: every registered reader is stopped before it. A change of the rows as
+// a whole is bracketed by rowsAboutToReset and rowsReset, and rowsReset follows however the change
+// ends: a failed one leaves the table as it was, and the views showing it are never left suspended.
+class ReportSession::ChangeScope {
+  public:
+    // Rows added behind the others (the views hear rowsAppended after).
+    explicit ChangeScope(ReportSession& session) : session_(session) { session_.readers_.StopAll(); }
+    // The rows replaced as a whole, for this reason.
+    ChangeScope(ReportSession& session, LoadKind kind) : session_(session), reset_(kind) {
+        session_.readers_.StopAll();
+        emit session_.rowsAboutToReset();
+    }
+    ~ChangeScope() {
+        if (!reset_) return;
+        session_.lastResetKind_ = *reset_;
+        emit session_.rowsReset();
+    }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+  private:
+    ReportSession& session_;
+    std::optional<LoadKind> reset_;
+};
+
 ReportSession::ReportSession(QObject* parent) : QObject(parent) {
     loader_ = new BackgroundLoad(this);
     loader_->setObjectName(QStringLiteral("Loader"));
@@ -23,7 +50,13 @@ ReportSession::ReportSession(QObject* parent) : QObject(parent) {
     watch_->setObjectName(QStringLiteral("Watcher"));
     HandlerEdge::Connect(loader_, &BackgroundLoad::loaded, this,
                          [this](const QString& path, kiv::MeasurementTable& table,
-                                const kiv::FileIdentity& read) { Commit(path, table, read, loadKind_); });
+                                const kiv::FileIdentity& read) {
+                             try {
+                                 Commit(path, table, read, loadKind_);
+                             } catch (...) { // the shown rows stay; the window hears why as of any load
+                                 Failed(path, std::current_exception());
+                             }
+                         });
     HandlerEdge::Connect(loader_, &BackgroundLoad::failed, this,
                          [this](const QString& path, std::exception_ptr error) { Failed(path, error); });
     HandlerEdge::Connect(loader_, &BackgroundLoad::grown, this,
@@ -37,8 +70,10 @@ ReportSession::ReportSession(QObject* parent) : QObject(parent) {
 }
 
 // The loader and the watch are children: they go in QObject's destructor, after table_ is gone,
-// but neither points at table_.
-ReportSession::~ReportSession() = default;
+// but neither points at table_. A reader still registered stops while the rows are there.
+ReportSession::~ReportSession() {
+    readers_.StopAll();
+}
 
 void ReportSession::SetSelection(kiv::RowSelection rows) {
     if (rows == selection_) return;
@@ -97,47 +132,46 @@ void ReportSession::Close() {
     path_.clear();
     read_ = {};
     watch_->Watch({});
-    emit rowsAboutToReset();
-    table_.EmptyDataSet();
-    selection_.Clear();
-    currentRow_ = kiv::MeasurementTable::npos;
-    lastResetKind_ = LoadKind::Open;
-    emit rowsReset();
+    {
+        ChangeScope change(*this, LoadKind::Open);
+        table_.EmptyDataSet();
+        selection_.Clear();
+        currentRow_ = kiv::MeasurementTable::npos;
+    }
     emit selectionChanged();
     emit currentRowChanged(currentRow_);
 }
 
 void ReportSession::SetFilter(std::string_view text) {
-    emit rowsAboutToReset();
-    table_.SetFilter(text);
-    table_.First();
-    lastResetKind_ = LoadKind::Filter;
-    emit rowsReset();
+    {
+        ChangeScope change(*this, LoadKind::Filter);
+        table_.SetFilter(text); // all or nothing: a failure keeps the filter and rows shown
+        table_.First();
+    }
     ResetCursor();
 }
 
 void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read,
                            LoadKind kind) {
     const bool reload = kind != LoadKind::Open && path == path_;
-    emit rowsAboutToReset();
-    {
-        // The filter may have changed while the table was loading: the last one set holds.
-        const std::string filter = FilterOf(table_);
-        table_.swap(table);
-        if (FilterOf(table_) != filter) table_.SetFilter(filter);
-        table_.First();
-    }
-    path_ = path;
-    read_ = read;
-    lastResetKind_ = reload ? kind : LoadKind::Open;
+    // Whatever may fail is done aside first, so that a failure leaves the shown rows as they were.
+    // The filter may have changed while the table was loading: the last one set holds.
+    const std::string filter = FilterOf(table_);
+    if (FilterOf(table) != filter) table.SetFilter(filter);
     // Table-row indexes of a reloaded report name the same lines; those past its end are gone.
     kiv::RowSelection kept;
     if (reload)
         for (const auto& range : selection_.Ranges())
-            kept.AddRange(range.first, std::min(range.end, table_.TotalRowCount()));
+            kept.AddRange(range.first, std::min(range.end, table.TotalRowCount()));
     const bool selectionChanges = !(kept == selection_);
-    selection_ = std::move(kept);
-    emit rowsReset();
+    {
+        ChangeScope change(*this, reload ? kind : LoadKind::Open);
+        table_.swap(table);
+        table_.First();
+        path_ = path;
+        read_ = read;
+        selection_ = std::move(kept);
+    }
     if (selectionChanges) emit selectionChanged();
     ResetCursor();
     // From what was read, not from how the file looks now: a line appended during the load is
@@ -177,6 +211,11 @@ void ReportSession::FileChanged() {
         watch_->Retry(); // after the running load: it may be this very file
         return;
     }
+    // An export or a copy reading the rows finishes on them first; the watch asks again.
+    if (!readers_.Empty()) {
+        watch_->Retry();
+        return;
+    }
     // Only what was appended is read when the rows are those of the file as last seen.
     if (table_.FileBytes() == read_.size && read_.size >= table_.FileTail().size()) {
         loader_->StartReadAppended(path_, read_, std::string(table_.FileTail()));
@@ -199,17 +238,19 @@ void ReportSession::Grown(const QString& path, const std::string& appended, cons
     const size_t shownBefore = table_.RecordCount();
     // A last line without its break yet changes: the views read the rows again.
     const bool lastRowChanges = table_.EndsInsideLine();
-    if (lastRowChanges) emit rowsAboutToReset();
     bool added = false;
     std::exception_ptr error;
-    try {
-        added = table_.AppendFileBytes(appended, separator_, rowLimit_);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (lastRowChanges) {
-        lastResetKind_ = LoadKind::AutoReload;
-        emit rowsReset();
+    {
+        std::optional<ChangeScope> change;
+        if (lastRowChanges)
+            change.emplace(*this, LoadKind::AutoReload);
+        else
+            change.emplace(*this);
+        try {
+            added = table_.AppendFileBytes(appended, separator_, rowLimit_); // all or nothing
+        } catch (...) {
+            error = std::current_exception();
+        }
     }
     if (error) {
         emit loadFailed(path, error, LoadKind::AutoReload);

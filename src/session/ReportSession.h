@@ -3,6 +3,7 @@
 #include "LoadProgress.h"
 #include "MeasurementTable.h"
 #include "RowSelection.h"
+#include "TableReaders.h"
 
 #include <QObject>
 #include <QString>
@@ -24,6 +25,13 @@ class FileWatch;
 // followed by reading and splitting what was appended; when its last line had no line break yet
 // (that row changes) the growth comes as a reset of kind AutoReload, still without reading it
 // whole. A file shrunk, rewritten or replaced is read whole.
+//
+// The table changes only on the window's thread, and only inside a ChangeScope: it first stops
+// every reader registered in Readers() (workers reading the rows away from the window's thread),
+// and a reset's rowsReset follows however the change ends, a failed one keeping the rows it had.
+// A change the file makes by itself (growth, a rewrite) is not begun while a reader is registered:
+// the watch asks again later, so an export or a copy finishes on the rows it started with. The
+// user's own changes (open, reload, filter, close) stop the readers.
 class ReportSession : public QObject {
     Q_OBJECT
   public:
@@ -68,6 +76,8 @@ class ReportSession : public QObject {
     // The kind of the last wholesale change, for the views reacting to rowsReset.
     LoadKind LastResetKind() const { return lastResetKind_; }
     FileWatch& Watch() { return *watch_; }
+    // Where a reader of the table off the window's thread registers before it starts.
+    TableReaders& Readers() { return readers_; }
 
   signals:
     void rowsAboutToReset();
@@ -85,6 +95,7 @@ class ReportSession : public QObject {
     void note(const QString& text);
 
   private:
+    class ChangeScope;
     void Start(const QString& path, LoadKind kind);
     void Commit(const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read, LoadKind kind);
     void Failed(const QString& path, std::exception_ptr error);
@@ -107,4 +118,6 @@ class ReportSession : public QObject {
     LoadKind lastResetKind_ = LoadKind::Open;
     BackgroundLoad* loader_ = nullptr;
     FileWatch* watch_ = nullptr;
+    // Destroyed before table_: every reader is stopped in the destructor, while the rows are there.
+    TableReaders readers_;
 };

@@ -33,13 +33,16 @@ std::string FlatGrid(size_t count) {
 
 constexpr Color SelectionColor = MakeColor(0xFF, 0x8C, 0x00);
 
+// Generous: under ThreadSanitizer on a busy machine, many features take seconds to read and draw.
+constexpr int SettleMs = 60000;
+
 struct Pane {
     explicit Pane(const MeasurementTable& table) : pane(table) {
         pane.resize(700, 500);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
         pane.ReloadRows();
-        QTRY_VERIFY(pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(pane.Settled(), SettleMs);
         QObject::connect(&pane, &PartPane::rowPicked, [this](size_t row) { picked.push_back(row); });
         QObject::connect(&pane, &PartPane::rowsSelected, [this](const RowSelection& rows) { selected.push_back(rows); });
     }
@@ -47,7 +50,7 @@ struct Pane {
         auto* button = pane.findChild<QToolButton*>(name);
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(pane.Settled(), SettleMs);
     }
     // Where feature `point` (in row order) is drawn now.
     QPoint At(size_t point) const {
@@ -137,7 +140,7 @@ class TestPartPane : public QObject {
         QTest::mouseMove(canvas, from + QPoint(20, 0));
         QTest::mouseMove(canvas, from + QPoint(60, 40));
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(60, 40));
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         QCOMPARE(p.pane.Camera().Azimuth(), -30.0);
         QCOMPARE(p.pane.Camera().Elevation(), 20.0);
         const QPoint before = p.At(0);
@@ -145,7 +148,7 @@ class TestPartPane : public QObject {
         QTest::mouseMove(canvas, from + QPoint(10, 0));
         QTest::mouseMove(canvas, from + QPoint(30, 15));
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, from + QPoint(30, 15));
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         QCOMPARE(p.pane.Camera().Azimuth(), -30.0);
         QVERIFY((p.At(0) - before - QPoint(30, 15)).manhattanLength() <= 2);
         QVERIFY(p.picked.empty());
@@ -161,13 +164,13 @@ class TestPartPane : public QObject {
         QWheelEvent wheel(at, p.pane.Canvas()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(p.pane.Canvas(), &wheel);
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         QCOMPARE(p.pane.Camera().Scale(), scale * 1.25);
         QVERIFY(std::abs(p.pane.ShownFrame()->ScreenX(2) - at.x()) < 1e-6);
         QVERIFY(std::abs(p.pane.ShownFrame()->ScreenY(2) - at.y()) < 1e-6);
         // Home fits again.
         p.pane.FitAll();
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         QCOMPARE(p.pane.Camera().Scale(), scale);
     }
 
@@ -177,7 +180,7 @@ class TestPartPane : public QObject {
         Pane p(table);
         p.Press("PartTop");
         p.pane.ShowSelection(RowSelection::FromSortedRows({9, 10}), 13);
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         std::vector<QPoint> selected, current;
         for (const PlotOp& op : p.pane.DrawnOps())
             if (op.kind == PlotOpKind::Markers)
@@ -186,7 +189,7 @@ class TestPartPane : public QObject {
         QCOMPARE(selected, (std::vector<QPoint>{p.At(0), p.At(1)}));
         QCOMPARE(current, (std::vector<QPoint>{p.At(3)}));
         p.pane.ShowSelection({}, MeasurementTable::npos);
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         for (const PlotOp& op : p.pane.DrawnOps())
             for (const PlotMarker& m : op.markers)
                 QVERIFY(m.color != SelectionColor);
@@ -198,7 +201,7 @@ class TestPartPane : public QObject {
         Pane p(table);
         table.SetFilter("PT");
         p.pane.ReloadRows();
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         QCOMPARE(p.pane.ShownFrame()->Count(), size_t(3));
     }
 
@@ -232,13 +235,13 @@ class TestPartPane : public QObject {
         p.pane.SelectRectangle(area);
         p.pane.SelectRectangle(corner);
         QVERIFY(!p.pane.Settled());
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         QCOMPARE(p.selected.size(), size_t(1));
         QCOMPARE(p.selected[0], expected);
 
         p.pane.SelectRectangle(area);
         p.pane.ReloadRows();
-        QTRY_VERIFY(p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), SettleMs);
         QCOMPARE(p.selected.size(), size_t(1));
     }
 
