@@ -3,6 +3,7 @@
 // longest step the window's thread took (the longest event handled, at the top of the event loop).
 //   bench_panes_follow [LINES=10000000] [ROUNDS=10]   (generates /tmp/kiv-panes-LINES.csv once)
 // Builds against any version of the panes, so the same file measures before and after a change.
+#include "FileWatch.h"
 #include "PartPane.h"
 #include "PlotPane.h"
 #include "ReportSession.h"
@@ -55,6 +56,14 @@ template <typename Pane> bool PaneSettled(Pane& pane) {
         return pane.Settled();
     else
         return true; // made every picture before the handler returned
+}
+
+template <typename Pane> void PrintWork(Pane& pane) {
+    if constexpr (requires { pane.Work(); }) {
+        const auto work = pane.Work();
+        std::printf("plot work so far: %zu points fitted, %zu sorted into pixels, %zu pictures\n", work.pointsFitted,
+                    work.pointsSorted, work.pictures);
+    }
 }
 
 template <typename Condition> bool WaitFor(Condition done, int ms) {
@@ -146,11 +155,7 @@ int main(int argc, char** argv) {
                 "write to both panes drawn median %.0f ms, max %.0f ms\n",
                 rounds, Median(longest), *std::max_element(longest.begin(), longest.end()), Median(total),
                 *std::max_element(total.begin(), total.end()));
-    if constexpr (requires { plot.Work(); }) {
-        const auto work = plot.Work();
-        std::printf("plot work so far: %zu points fitted, %zu sorted into pixels, %zu pictures\n", work.pointsFitted,
-                    work.pointsSorted, work.pictures);
-    }
+    PrintWork(plot);
     std::printf("plot points as expected after the rounds: %s\n", exact ? "yes" : "NO");
     std::printf("load average after: %.2f\n", LoadAverage());
     QFile::remove(work);

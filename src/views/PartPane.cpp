@@ -31,7 +31,6 @@ struct PartPane::Job {
     PartCamera camera;
     int width = 1, height = 1;
     std::shared_ptr<const RowSelection> selection;
-    std::optional<size_t> currentRow;
 };
 
 struct PartPane::Result {
@@ -61,6 +60,7 @@ class PartCanvas : public PaneCanvas {
             painter.fillRect(rect(), Qt::white);
             painter.setFont(font());
             PaintPlotOps(painter, pane_.ops_);
+            PaintPlotOps(painter, pane_.currentOps_);
         });
     }
     void resizeEvent(QResizeEvent*) override {
@@ -245,9 +245,29 @@ PaneWork::Step PartPane::ReadSlice(size_t rows) {
 }
 
 void PartPane::ShowSelection(const RowSelection& selection, size_t currentTableRow) {
+    if (selection != *selection_) ShowSelection(selection);
+    ShowCurrentRow(currentTableRow);
+}
+
+void PartPane::ShowSelection(const RowSelection& selection) {
     selection_ = std::make_shared<const RowSelection>(selection);
-    currentRow_ = currentTableRow == MeasurementTable::npos ? std::nullopt : std::optional<size_t>(currentTableRow);
     RequestPicture(false);
+}
+
+void PartPane::ShowCurrentRow(size_t currentTableRow) {
+    currentRow_ = currentTableRow == MeasurementTable::npos ? std::nullopt : std::optional<size_t>(currentTableRow);
+    FrameCurrentRow();
+}
+
+void PartPane::FrameCurrentRow() {
+    currentOps_ = frame_ && currentRow_ ? frame_->CurrentRowOps(*framePoints_, *currentRow_) : std::vector<PlotOp>();
+    canvas_->update();
+}
+
+std::vector<PlotOp> PartPane::DrawnOps() const {
+    std::vector<PlotOp> ops = ops_;
+    ops.insert(ops.end(), currentOps_.begin(), currentOps_.end());
+    return ops;
 }
 
 void PartPane::SetView(PartViewKind kind) {
@@ -304,7 +324,6 @@ PaneWork::Picture PartPane::MakePicture() {
     job.height = std::max(1, canvas_->height());
     job.camera.SetArea(PartFrame::AreaFor(job.width, job.height));
     job.selection = selection_;
-    job.currentRow = currentRow_;
     const bool atOnce = job.count <= SynchronousLimit;
     return {[this, job = std::move(job)]() -> std::function<void()> {
                 std::shared_ptr<Result> result = Run(job);
@@ -326,7 +345,7 @@ std::shared_ptr<PartPane::Result> PartPane::Run(const Job& job) {
         result->frame = std::move(frame);
         result->fitted = job.fit;
     }
-    result->ops = result->frame->Draw(*job.points, *job.selection, job.currentRow);
+    result->ops = result->frame->Draw(*job.points, *job.selection);
     return result;
 }
 
@@ -339,12 +358,12 @@ void PartPane::Finished(std::shared_ptr<Result> result) {
     ops_ = std::move(result->ops);
     // The view follows the fitted picture unless the user has moved it since.
     if (result->fitted && fitted_) camera_ = frame_->Camera();
-    canvas_->update();
+    FrameCurrentRow();
 }
 
 bool PartPane::SavePicture(const QString& path) {
     if (!frame_) return false;
-    return SavePlotPicture(QSize(frame_->PictureWidth(), frame_->PictureHeight()), ops_, path, canvas_->font());
+    return SavePlotPicture(QSize(frame_->PictureWidth(), frame_->PictureHeight()), DrawnOps(), path, canvas_->font());
 }
 
 void PartPane::SaveWithDialog() {

@@ -48,6 +48,9 @@ class PartPane : public QWidget {
     void AppendRows(size_t firstShown, size_t count);
     // Highlights the features of these table rows, and the current row's larger.
     void ShowSelection(const RowSelection& selection, size_t currentTableRow);
+    void ShowSelection(const RowSelection& selection);
+    // Draws the current row's features alone again, never the selection's.
+    void ShowCurrentRow(size_t currentTableRow);
 
     void SetView(PartViewKind kind);
     void FitAll();
@@ -69,7 +72,7 @@ class PartPane : public QWidget {
     const PartCamera& Camera() const { return camera_; }
     // The picture shown now, and its drawing operations.
     const PartFrame* ShownFrame() const { return frame_.get(); }
-    const std::vector<PlotOp>& DrawnOps() const { return ops_; }
+    std::vector<PlotOp> DrawnOps() const;
     QWidget* Canvas() const;
     // The hover line: ROWNO, TYPE, FEATNAME, X, Y, Z of the feature under the pointer.
     QString HoverText() const;
@@ -93,6 +96,7 @@ class PartPane : public QWidget {
     void RequestPicture(bool project);
     PaneWork::Picture MakePicture();
     void Finished(std::shared_ptr<Result> result);
+    void FrameCurrentRow();
     static std::shared_ptr<Result> Run(const Job& job);
     void Hover(const QPoint& at);
     QMenu* MakeContextMenu();
@@ -112,6 +116,7 @@ class PartPane : public QWidget {
     std::shared_ptr<PartFrame> spare_;       // one shown before, made again in place
     std::shared_ptr<const PartPoints> framePoints_; // the features it shows
     std::vector<PlotOp> ops_;
+    std::vector<PlotOp> currentOps_; // the current row's features over it
     bool project_ = false; // the next picture needs the features projected anew
 
     QLabel* note_ = nullptr;
