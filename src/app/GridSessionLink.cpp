@@ -17,7 +17,7 @@ GridSessionLink::GridSessionLink(TyornDBGrid& grid, const MeasurementTableModel&
     passLater_.setSingleShot(true);
     HandlerEdge::Connect(&passLater_, &QTimer::timeout, this, [this](auto&&...) { PassGridSelectionLater(); });
     // What is still to pass on names shown rows of the filter that is about to go.
-    HandlerEdge::Connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    HandlerEdge::Connect(&session_, &ReportSession::rowsAboutToReset, this, [this] {
         if (passLater_.isActive()) PassGridSelection();
     });
     Rebind();

@@ -47,6 +47,10 @@ void PaneWork::RequestPicture() {
     if (!running_ && pane_.isVisible()) StartPicture();
 }
 
+void PaneWork::Resume() {
+    if (wanted_ && !running_ && pane_.isVisible()) StartPicture();
+}
+
 void PaneWork::DropPicture() {
     ++pictureTicket_;
 }

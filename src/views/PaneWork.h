@@ -53,6 +53,8 @@ class PaneWork : public QObject {
 
     // A picture is made as soon as none is being made, while the pane is visible.
     void RequestPicture();
+    // Makes a picture asked for while the pane was hidden.
+    void Resume();
     // The picture being made is of rows gone: it is not shown.
     void DropPicture();
     // Returns once no picture is being made (its result still comes back later).

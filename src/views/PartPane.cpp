@@ -184,7 +184,10 @@ void PartPane::SelectRectangle(CellRect rect) {
 void PartPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     HandlerEdge::Run([&] {
-        if (stale_) ReloadRows();
+        if (stale_)
+            ReloadRows();
+        else
+            work_->Resume();
     });
 }
 

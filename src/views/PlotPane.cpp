@@ -242,7 +242,10 @@ void PlotPane::SetLines(bool lines) {
 void PlotPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     HandlerEdge::Run([&] {
-        if (stale_) ReloadRows();
+        if (stale_)
+            ReloadRows();
+        else
+            work_->Resume();
     });
 }
 
@@ -262,6 +265,7 @@ void PlotPane::ReloadRows() {
     extents_ = {};
     fitWhileReading_ = fitted_;
     sincePicture_.start();
+    progressInterval_ = ProgressPictureMilliseconds;
     work_->Read();
 }
 
@@ -300,8 +304,9 @@ PaneWork::Step PlotPane::ReadStep(size_t rows) {
     if (!more) fitWhileReading_ = false;
     if (more) note_->setText(QStringLiteral("reading %1%").arg(shown ? readTo_ * 100 / shown : 100));
     // Pictures of half-read points would only slow the reading down: one now and then shows that
-    // it goes on.
-    if (!more || sincePicture_.elapsed() >= ProgressPictureMilliseconds) {
+    // it goes on, each sorting all read so far, so they come ever more rarely and never queue.
+    if (!more || (sincePicture_.elapsed() >= progressInterval_ && !work_->PictureWanted())) {
+        if (more) progressInterval_ *= 2;
         sincePicture_.start();
         anew_ = true;
         work_->RequestPicture();

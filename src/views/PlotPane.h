@@ -41,7 +41,8 @@ class PlotPane : public QWidget {
   public:
     // Up to this many points a picture, or a rectangle's rows, is made at once, on the window's thread.
     static constexpr size_t SynchronousLimit = 200'000;
-    // While reading, a picture of the points read so far is shown this often.
+    // While reading, a first picture of the points read so far is shown after this long, the next
+    // after twice as long, and so on.
     static constexpr int ProgressPictureMilliseconds = 250;
 
     explicit PlotPane(const MeasurementTable& table, QWidget* parent = nullptr);
@@ -130,6 +131,7 @@ class PlotPane : public QWidget {
     bool fitWhileReading_ = false; // a reload fits to what it reads, whether inside or not
     bool anew_ = true;       // the next picture needs the points or the view anew, not only the selection
     QElapsedTimer sincePicture_;
+    qint64 progressInterval_ = ProgressPictureMilliseconds;
     size_t pointsFitted_ = 0;
     std::atomic<size_t> pointsSorted_{0};
     std::shared_ptr<const RowSelection> selection_ = std::make_shared<const RowSelection>();

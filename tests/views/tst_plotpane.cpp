@@ -109,6 +109,16 @@ class TestPlotPane : public QObject {
         QVERIFY(p.Markers(5).empty());
     }
 
+    // A selection that comes while the pane is hidden is drawn when it is shown again.
+    void selectionWhileHidden() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        p.pane.hide();
+        p.pane.ShowSelection(Rows({9, 13}));
+        p.pane.show();
+        QTRY_COMPARE(p.Markers(5).size(), size_t(2));
+    }
+
     // A click on the legend hides a type: its points go, and so do its picks.
     void legendHidesType() {
         const MeasurementTable table = Loaded(Five);
