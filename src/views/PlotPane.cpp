@@ -306,7 +306,7 @@ PaneWork::Step PlotPane::ReadStep(size_t rows) {
     // Pictures of half-read points would only slow the reading down: one now and then shows that
     // it goes on, each sorting all read so far, so they come ever more rarely and never queue.
     if (!more || (sincePicture_.elapsed() >= progressInterval_ && !work_->PictureWanted())) {
-        if (more) progressInterval_ *= 2;
+        if (more) progressInterval_ *= 4;
         sincePicture_.start();
         anew_ = true;
         work_->RequestPicture();

@@ -42,7 +42,7 @@ class PlotPane : public QWidget {
     // Up to this many points a picture, or a rectangle's rows, is made at once, on the window's thread.
     static constexpr size_t SynchronousLimit = 200'000;
     // While reading, a first picture of the points read so far is shown after this long, the next
-    // after twice as long, and so on.
+    // after four times as long, and so on.
     static constexpr int ProgressPictureMilliseconds = 250;
 
     explicit PlotPane(const MeasurementTable& table, QWidget* parent = nullptr);
