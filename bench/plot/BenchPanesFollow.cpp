@@ -9,6 +9,7 @@
 #include "ReportSession.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -33,8 +34,12 @@ class TimedApplication : public QApplication {
         }
         QElapsedTimer timer;
         timer.start();
+        const int type = int(event->type()); // the event may be gone after it is handled
         const bool handled = QApplication::notify(receiver, event);
-        longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, ms);
+        if (ms > 50 && getenv("KIV_BENCH_STEPS"))
+            std::fprintf(stderr, "  step %.0f ms: event %d to %s\n", ms, type, receiver->metaObject()->className());
         --depth_;
         return handled;
     }
