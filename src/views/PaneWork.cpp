@@ -2,6 +2,7 @@
 
 #include "HandlerEdge.h"
 
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <exception>
@@ -37,18 +38,24 @@ void PaneWork::StopReading() {
 void PaneWork::ReadStep() {
     QElapsedTimer spent;
     spent.start();
-    const Step step = read_(pace_.Rows());
+    Step step;
+    {
+        // A picture asked for by the step is made after it, so the pace measures the reading alone.
+        const QScopedValueRollback reading(inStep_, true);
+        step = read_(pace_.Rows());
+    }
     pace_.Took(step.rows, double(spent.nsecsElapsed()) / 1e6);
     if (step.more) reader_.start();
+    Resume();
 }
 
 void PaneWork::RequestPicture() {
     wanted_ = true;
-    if (!running_ && pane_.isVisible()) StartPicture();
+    if (!running_ && !inStep_ && pane_.isVisible()) StartPicture();
 }
 
 void PaneWork::Resume() {
-    if (wanted_ && !running_ && pane_.isVisible()) StartPicture();
+    if (wanted_ && !running_ && !inStep_ && pane_.isVisible()) StartPicture();
 }
 
 void PaneWork::DropPicture() {

@@ -81,6 +81,7 @@ class PaneWork : public QObject {
     std::function<void(const RowSelection&)> selected_;
     ReadPace pace_;
     QTimer reader_;
+    bool inStep_ = false;
     bool running_ = false;
     bool wanted_ = false;
     uint64_t pictureTicket_ = 0;
