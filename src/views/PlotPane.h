@@ -43,7 +43,7 @@ class PlotPane : public QWidget {
     static constexpr size_t SynchronousLimit = 200'000;
     // While reading, a first picture of the points read so far is shown after this long, the next
     // after four times as long, and so on.
-    static constexpr int ProgressPictureMilliseconds = 250;
+    static constexpr int ProgressPictureMilliseconds = 1000;
 
     explicit PlotPane(const MeasurementTable& table, QWidget* parent = nullptr);
     ~PlotPane() override;
