@@ -214,7 +214,9 @@ int main(int argc, char** argv) {
     pane.resize(Width, Height);
     const double open = Seconds([&] {
         pane.show();
-        pane.DrawnOps();
+        // Read in steps and drawn on the pane's thread: done once the last picture is shown.
+        while (!pane.Settled())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         pane.Canvas()->repaint();
     });
     std::printf("open to drawn: %.2f s = %.2f x the load (target at most 0.5)\n", open, open / load);

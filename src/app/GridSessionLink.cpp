@@ -6,6 +6,7 @@
 #include "TableSearch.h"
 #include "YornDBControls.h"
 
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 
@@ -13,6 +14,12 @@ GridSessionLink::GridSessionLink(TyornDBGrid& grid, const MeasurementTableModel&
                                  QObject* parent)
     : QObject(parent), grid_(grid), model_(model), session_(session) {
     setObjectName(QStringLiteral("GridLink"));
+    passLater_.setSingleShot(true);
+    HandlerEdge::Connect(&passLater_, &QTimer::timeout, this, [this](auto&&...) { PassGridSelectionLater(); });
+    // What is still to pass on names shown rows of the filter that is about to go.
+    HandlerEdge::Connect(&session_, &ReportSession::rowsAboutToReset, this, [this] {
+        if (passLater_.isActive()) PassGridSelection();
+    });
     Rebind();
     // A reset empties the grid's selection; the session's outlives a filter or a reload.
     HandlerEdge::Connect(&session_, &ReportSession::rowsReset, this, [this] { SessionSelectionChanged(); });
@@ -50,6 +57,25 @@ size_t GridSessionLink::RecordOf(size_t tableRow) const {
 void GridSessionLink::GridSelectionChanged() {
     if (updating_) return;
     grid_.SetRowsSelectedElsewhere({}); // the grid's own selection replaces another view's
+    if (model_.Table().Filtered()) {
+        passLater_.start(0);
+        return;
+    }
+    PassGridSelection();
+}
+
+void GridSessionLink::PassGridSelectionLater() {
+    constexpr int DragLookMilliseconds = 50;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        passLater_.start(DragLookMilliseconds);
+        return;
+    }
+    PassGridSelection();
+}
+
+void GridSessionLink::PassGridSelection() {
+    passLater_.stop();
+    if (!grid_.selectionModel()) return;
     const kiv::MeasurementTable& table = model_.Table();
     kiv::RowSelection rows;
     for (const QItemSelectionRange& range : grid_.selectionModel()->selection()) {
@@ -76,6 +102,7 @@ void GridSessionLink::GridCursorChanged() {
 
 void GridSessionLink::SessionSelectionChanged() {
     if (updating_ || !grid_.selectionModel()) return;
+    passLater_.stop(); // the session's newer selection replaces the grid's
     const kiv::MeasurementTable& table = model_.Table();
     const int lastColumn = model_.columnCount() - 1;
     // Qt's selection model looks at each of its ranges for every cell painted: many scattered

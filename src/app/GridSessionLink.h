@@ -3,6 +3,7 @@
 #include "RowSelection.h"
 
 #include <QObject>
+#include <QTimer>
 #include <cstddef>
 
 class MeasurementTableModel;
@@ -14,6 +15,7 @@ class QItemSelection;
 // table rows they touch; rows selected by another view (a plot's rectangle) are selected whole in
 // the grid; the grid's cursor is the session's current row and follows it. The session holds table
 // rows, the grid shown positions: under a filter a selected row that is not shown has no cells.
+// Under a filter the grid's own selection reaches the session a moment later (once a drag ends).
 class GridSessionLink : public QObject {
     Q_OBJECT
   public:
@@ -24,6 +26,9 @@ class GridSessionLink : public QObject {
 
   private:
     void GridSelectionChanged();
+    // Passes the grid's cells on as the table rows they touch.
+    void PassGridSelection();
+    void PassGridSelectionLater();
     void GridCursorChanged();
     void SessionSelectionChanged();
     void SessionCurrentRowChanged(size_t tableRow);
@@ -36,4 +41,7 @@ class GridSessionLink : public QObject {
     ReportSession& session_;
     QMetaObject::Connection selectionLink_, cursorLink_;
     bool updating_ = false; // a change this link is passing on, not one to pass back
+    // Under a filter the grid's selection is passed on when a drag ends or the next turn of the
+    // event loop comes, not at every move: each of its shown rows is looked up one by one then.
+    QTimer passLater_;
 };

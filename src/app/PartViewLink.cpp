@@ -43,9 +43,11 @@ PartViewLink::PartViewLink(QSplitter& splitter, TyornDBGrid& grid, QStatusBar& s
     HandlerEdge::Connect(&session, &ReportSession::rowsReset, pane_, [this] { pane_->ReloadRows(); });
     HandlerEdge::Connect(&session, &ReportSession::rowsAppended, pane_,
                          [this](size_t first, size_t count) { pane_->AppendRows(first, count); });
-    HandlerEdge::Connect(&session, &ReportSession::selectionChanged, pane_, [this] { ShowSelection(); });
+    HandlerEdge::Connect(&session, &ReportSession::selectionChanged, pane_,
+                         [this] { pane_->ShowSelection(session_.Selection()); });
+    // A cursor move draws the current row's features alone.
     HandlerEdge::Connect(&session, &ReportSession::currentRowChanged, pane_,
-                         [this](size_t) { ShowSelection(); });
+                         [this](size_t row) { pane_->ShowCurrentRow(row); });
     HandlerEdge::Connect(pane_, &kiv::PartPane::rowPicked, this,
                          [this](size_t tableRow) { session_.SetCurrentRow(tableRow); });
     HandlerEdge::Connect(pane_, &kiv::PartPane::rowsSelected, this,

@@ -155,6 +155,21 @@ void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph
     }
 }
 
+std::vector<PlotOp> PartFrame::CurrentRowOps(const PartPoints& points, size_t row) const {
+    std::vector<PlotOp> ops;
+    const size_t count = Count();
+    PlotOp currentDots;
+    currentDots.kind = PlotOpKind::Markers;
+    currentDots.rect = camera_.Area();
+    currentDots.markerSize = 2 * MarkerSize + 1;
+    for (size_t i = points.FirstPointAtOrAfter(row, count); i < count && points.TableRow(i) == row; ++i)
+        if (InView(i))
+            AddGlyph(ops, currentDots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 2,
+                     PlotSelectionColor);
+    if (!currentDots.markers.empty()) ops.push_back(std::move(currentDots));
+    return ops;
+}
+
 std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection& selection,
                                     std::optional<size_t> currentRow) const {
     std::vector<PlotOp> ops;
@@ -196,17 +211,9 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
                      PlotSelectionColor);
     if (!selectedDots.markers.empty()) ops.push_back(std::move(selectedDots));
 
-    if (currentRow) {
-        PlotOp currentDots;
-        currentDots.kind = PlotOpKind::Markers;
-        currentDots.rect = area;
-        currentDots.markerSize = 2 * MarkerSize + 1;
-        for (size_t i = points.FirstPointAtOrAfter(*currentRow, count); i < count && points.TableRow(i) == *currentRow; ++i)
-            if (InView(i))
-                AddGlyph(ops, currentDots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 2,
-                         PlotSelectionColor);
-        if (!currentDots.markers.empty()) ops.push_back(std::move(currentDots));
-    }
+    if (currentRow)
+        for (PlotOp& op : CurrentRowOps(points, *currentRow))
+            ops.push_back(std::move(op));
 
     // The axes triad, bottom left: where X, Y and Z point from this side.
     const int ox = area.Left + TriadLength + 14, oy = area.Bottom - TriadLength - 14;

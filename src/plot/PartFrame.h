@@ -53,6 +53,8 @@ class PartFrame {
     // points are those the frame was built from (more may have been added behind them).
     std::vector<PlotOp> Draw(const PartPoints& points, const RowSelection& selection = {},
                              std::optional<size_t> currentRow = {}) const;
+    // The current row's features as Draw gives them: found from the row alone.
+    std::vector<PlotOp> CurrentRowOps(const PartPoints& points, size_t row) const;
 
   private:
     void AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph, Vec3 centre, Vec3 direction,

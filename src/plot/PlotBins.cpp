@@ -112,11 +112,30 @@ void PlotBins::Build(const PlotPoints& points, const PlotAxes& axes, const Hidde
         }
     });
     start_[bins] = total;
+    sortedTo_ = count;
+    appended_.clear();
+}
+
+void PlotBins::Append(const PlotPoints& points) {
+    const size_t from = sortedTo_, count = points.Size();
+    if (count <= from) return;
+    std::vector<uint32_t> bins(count - from);
+    PixelsOf(points.XValues() + from, points.YValues() + from, count - from, axes_, bins.data());
+    const size_t before = appended_.size();
+    for (size_t i = from; i < count; ++i)
+        if (const uint32_t bin = bins[i - from]; bin != NoBin && !hidden_[size_t(points.Group(i))])
+            appended_.push_back(uint64_t(bin) << 32 | i);
+    // Each append's own points sorted, then merged with the earlier ones: a pass over those, no sort.
+    std::sort(appended_.begin() + ptrdiff_t(before), appended_.end());
+    std::inplace_merge(appended_.begin(), appended_.begin() + ptrdiff_t(before), appended_.end());
+    sortedTo_ = count;
 }
 
 void PlotBins::TopGroups(const PlotPoints& points, uint8_t* cells) const {
     if (start_.empty() || entries_.empty()) {
         std::fill(cells, cells + size_t(axes_.Width()) * size_t(axes_.Height()), uint8_t(0));
+        for (const uint64_t entry : appended_)
+            cells[entry >> 32] = uint8_t(std::min(points.Group(uint32_t(entry)), TypeGroupCount - 1) + 1);
         return;
     }
     const size_t bins = start_.size() - 1;
@@ -127,12 +146,24 @@ void PlotBins::TopGroups(const PlotPoints& points, uint8_t* cells) const {
         const uint8_t group = uint8_t(std::min(points.Group(top), TypeGroupCount - 1));
         cells[bin] = end != start_[bin] ? uint8_t(group + 1) : uint8_t(0);
     }
+    // Appended points lie on top, the last of a pixel last.
+    for (const uint64_t entry : appended_)
+        cells[entry >> 32] = uint8_t(std::min(points.Group(uint32_t(entry)), TypeGroupCount - 1) + 1);
 }
 
 std::span<const uint32_t> PlotBins::PointsAt(int column, int row) const {
     if (column < 0 || row < 0 || column >= axes_.Width() || row >= axes_.Height() || start_.empty()) return {};
     const size_t bin = size_t(column) + size_t(row) * size_t(axes_.Width());
     return {entries_.data() + start_[bin], entries_.data() + start_[bin + 1]};
+}
+
+std::optional<uint32_t> PlotBins::TopAt(int column, int row) const {
+    if (column < 0 || row < 0 || column >= axes_.Width() || row >= axes_.Height()) return std::nullopt;
+    const uint64_t bin = uint64_t(column) + uint64_t(row) * uint64_t(axes_.Width());
+    const auto after = std::lower_bound(appended_.begin(), appended_.end(), (bin + 1) << 32);
+    if (after != appended_.begin() && (*std::prev(after) >> 32) == bin) return uint32_t(*std::prev(after));
+    const auto there = PointsAt(column, row);
+    return there.empty() ? std::nullopt : std::optional<uint32_t>(there.back());
 }
 
 std::optional<size_t> PlotBins::Pick(double px, double py, int radius) const {
@@ -145,9 +176,9 @@ std::optional<size_t> PlotBins::Pick(double px, double py, int radius) const {
         for (int c = column - radius; c <= column + radius; ++c) {
             const int distance = (r - row) * (r - row) + (c - column) * (c - column);
             if (distance >= bestDistance) continue;
-            const auto there = PointsAt(c, r);
-            if (there.empty()) continue;
-            best = there.back();
+            const auto top = TopAt(c, r);
+            if (!top) continue;
+            best = *top;
             bestDistance = distance;
         }
     return best;
@@ -166,6 +197,14 @@ RowSelection PlotBins::RowsIn(const PlotPoints& points, CellRect rect) const {
         for (int c = left; c < right; ++c)
             for (uint32_t point : PointsAt(c, r))
                 inside[point >> 6] |= uint64_t(1) << (point & 63);
+    const uint32_t width = uint32_t(std::max(axes_.Width(), 1));
+    for (const uint64_t entry : appended_) {
+        const int c = int(uint32_t(entry >> 32) % width), r = int(uint32_t(entry >> 32) / width);
+        if (c >= left && c < right && r >= top && r < bottom) {
+            const uint32_t point = uint32_t(entry);
+            inside[point >> 6] |= uint64_t(1) << (point & 63);
+        }
+    }
     // Rows rise with the points: each run of consecutive rows becomes one range at the end.
     RowSelection selection;
     size_t first = 0, end = 0;

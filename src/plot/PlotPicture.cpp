@@ -119,6 +119,32 @@ void Plot::Rebin() {
     SetRanges(Axes().X(), Axes().Y());
 }
 
+void Plot::ClearPoints(int xField, std::vector<int> yFields) {
+    points_ = PlotPoints(xField, std::move(yFields));
+    bins_.Build(points_, Axes(), hidden_);
+}
+
+size_t Plot::Show(int width, int height, AxisRange x, AxisRange y, const PlotBins::HiddenGroups& hidden) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const PlotAxes axes(AreaFor(width, height), x, y);
+    // Appended points are kept apart from the sorted ones: past an eighth of those, sorting all
+    // again costs less than looking through them at every pixel.
+    const bool same = width == width_ && height == height_ && hidden == hidden_ && axes.X() == Axes().X() &&
+                      axes.Y() == Axes().Y() && axes.Area() == Axes().Area() && points_.Size() >= bins_.SortedTo() &&
+                      bins_.AppendedCount() + (points_.Size() - bins_.SortedTo()) <= bins_.SortedTo() / 8 + 4096;
+    width_ = width;
+    height_ = height;
+    hidden_ = hidden;
+    if (same) {
+        const size_t added = points_.Size() - bins_.SortedTo();
+        bins_.Append(points_);
+        return added;
+    }
+    bins_.Build(points_, axes, hidden_);
+    return points_.Size();
+}
+
 void Plot::FitAll() {
     constexpr double Huge = std::numeric_limits<double>::max();
     double lowX = Huge, highX = -Huge, lowY = Huge, highY = -Huge;
@@ -251,6 +277,20 @@ std::shared_ptr<const MarkerRaster> TopGroupRaster(const PlotBins& bins, const P
     return kept;
 }
 
+std::vector<PlotOp> Plot::CurrentRowFrames(size_t row) const {
+    std::vector<PlotOp> frames;
+    const PlotAxes& axes = Axes();
+    const CellRect area = axes.Area();
+    for (size_t i = points_.FirstPointAtOrAfter(row); i < points_.Size() && points_.TableRow(i) == row; ++i)
+        if (const auto bin = bins_.BinOf(points_, i)) {
+            const int x = area.Left + int(*bin % uint32_t(axes.Width()));
+            const int y = area.Top + int(*bin / uint32_t(axes.Width()));
+            constexpr int half = CurrentFrameSize / 2;
+            frames.push_back(FrameOp({x - half, y - half, x + half + 1, y + half + 1}, CurrentColor));
+        }
+    return frames;
+}
+
 std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size_t> currentRow) const {
     std::vector<PlotOp> ops;
     const PlotAxes& axes = Axes();
@@ -314,14 +354,8 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
     if (!selected.markers.empty()) ops.push_back(std::move(selected));
 
     if (currentRow)
-        for (size_t i = points_.FirstPointAtOrAfter(*currentRow);
-             i < points_.Size() && points_.TableRow(i) == *currentRow; ++i)
-            if (const auto bin = bins_.BinOf(points_, i)) {
-                const int x = area.Left + int(*bin % uint32_t(axes.Width()));
-                const int y = area.Top + int(*bin / uint32_t(axes.Width()));
-                constexpr int half = CurrentFrameSize / 2;
-                ops.push_back(FrameOp({x - half, y - half, x + half + 1, y + half + 1}, CurrentColor));
-            }
+        for (PlotOp& frame : CurrentRowFrames(*currentRow))
+            ops.push_back(std::move(frame));
 
     int y = area.Top;
     const int left = area.Right + 8;

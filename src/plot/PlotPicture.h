@@ -113,11 +113,18 @@ class Plot {
     void Pan(double dx, double dy);
     void SetRanges(AxisRange x, AxisRange y);
     void Rebin();
+    // Starts again from no points of these columns, to be added with MutablePoints().
+    void ClearPoints(int xField, std::vector<int> yFields);
+    // Shows the points at this size, in these ranges, with these types hidden: when none of that
+    // changed since the points were last sorted into pixels, only the points added since are
+    // (PlotBins::Append), else all again. Returns how many points it sorted.
+    size_t Show(int width, int height, AxisRange x, AxisRange y, const PlotBins::HiddenGroups& hidden);
 
     void SetLines(bool lines) { lines_ = lines; }
     bool Lines() const { return lines_; }
     void SetGroupHidden(int group, bool hidden);
     bool GroupHidden(int group) const { return hidden_[size_t(group)]; }
+    const PlotBins::HiddenGroups& HiddenGroups() const { return hidden_; }
 
     // The table row of the point drawn on top nearest to (px, py), if any lies within PickRadius.
     // Nothing while the points have been cut back and not yet sorted again.
@@ -136,6 +143,8 @@ class Plot {
     // What to draw: the axes, the points (and lines), the selected rows' points highlighted, the
     // current row's points framed, the legend and the note.
     std::vector<PlotOp> Draw(const RowSelection& selection = {}, std::optional<size_t> currentRow = {}) const;
+    // The frames around a table row's points, as Draw gives them: found from the row alone.
+    std::vector<PlotOp> CurrentRowFrames(size_t row) const;
 
   private:
     CellRect AreaFor(int width, int height) const;

@@ -59,6 +59,23 @@ size_t PlotPoints::FirstPointAtOrAfter(size_t row) const {
                   row_.begin());
 }
 
+void PlotPoints::Reserve(size_t points) {
+    x_.reserve(points), y_.reserve(points), row_.reserve(points), series_.reserve(points), group_.reserve(points);
+}
+
+void PlotPoints::AddPointsOf(const PlotPoints& source, size_t end, size_t skipped) {
+    const size_t base = Size();
+    if (end <= base) return;
+    const auto append = [&](auto& column, const auto& from) {
+        column.insert(column.end(), from.data() + base, from.data() + end);
+    };
+    append(x_, source.x_), append(y_, source.y_), append(row_, source.row_);
+    append(series_, source.series_), append(group_, source.group_);
+    for (size_t point = base; point < end; ++point)
+        ++groupCounts_[group_[point]];
+    skipped_ = skipped;
+}
+
 void PlotPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, size_t count, unsigned threads) {
     const size_t base = Size(), slots = count * yFields_.size();
     RowBlocks blocks(firstShown, count, 1 << 16);

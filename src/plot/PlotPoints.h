@@ -48,6 +48,14 @@ class PlotPoints {
     void AddAllShownRows(const MeasurementTable& table, unsigned threads = 0) {
         AddShownRows(table, 0, table.RecordCount(), threads);
     }
+    // Room for this many points, so that adding rows up to it moves none of those read before:
+    // another thread may read them meanwhile (up to a count it was told, never Size()).
+    void Reserve(size_t points);
+    size_t Capacity() const { return row_.capacity(); }
+    // Adds `source`'s points from Size() up to `end`, when this holds the first of them (the same
+    // columns); `skipped` is the source's count of values not plotted up to there. Reads nothing of
+    // `source` past `end`, so its owner may add points behind them meanwhile.
+    void AddPointsOf(const PlotPoints& source, size_t end, size_t skipped);
     // Points whose positions their owner works out (a view that projects its own rows), all of
     // the first Y column: Place sets each of `count` new places, from any thread, one place a
     // thread; CountGroups then counts them. The room stays from one projection to the next.

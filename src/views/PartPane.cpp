@@ -17,7 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <exception>
 
 namespace kiv {
 
@@ -33,7 +32,6 @@ struct PartPane::Job {
     PartCamera camera;
     int width = 1, height = 1;
     std::shared_ptr<const RowSelection> selection;
-    std::optional<size_t> currentRow;
 };
 
 struct PartPane::Result {
@@ -41,7 +39,6 @@ struct PartPane::Result {
     std::shared_ptr<const PartFrame> frame;
     std::vector<PlotOp> ops;
     bool fitted = false;
-    std::exception_ptr failure;
 };
 
 // The drawing surface: paints the last finished picture and turns the mouse into orbits, pans,
@@ -64,6 +61,7 @@ class PartCanvas : public PaneCanvas {
             painter.fillRect(rect(), Qt::white);
             painter.setFont(font());
             PaintPlotOps(painter, pane_.ops_);
+            PaintPlotOps(painter, pane_.currentOps_);
         });
     }
     void resizeEvent(QResizeEvent*) override {
@@ -137,8 +135,6 @@ class PartCanvas : public PaneCanvas {
 PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
     : QWidget(parent), table_(table), points_(std::make_shared<PartPoints>()) {
     setObjectName(QStringLiteral("PartPane"));
-    pool_.setMaxThreadCount(1);
-    selectPool_.setMaxThreadCount(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -169,78 +165,47 @@ PartPane::PartPane(const MeasurementTable& table, QWidget* parent)
     hover_ = NewHoverLine(*this, QStringLiteral("PartHover"));
     layout->addWidget(hover_);
 
-    reader_ = new QTimer(this);
-    reader_->setSingleShot(true);
-    reader_->setInterval(0);
-    HandlerEdge::Connect(reader_, &QTimer::timeout, this, [this](auto&&...) { ReadSlice(); });
+    work_ = new PaneWork(
+        *this, [this](size_t rows) { return ReadSlice(rows); }, [this] { return MakePicture(); },
+        [this](const RowSelection& rows) { emit rowsSelected(rows); });
 }
 
 PartPane::~PartPane() {
-    ++rectangleTicket_;
-    selectPool_.waitForDone();
-    WaitForJob();
+    delete work_;
 }
 
 QWidget* PartPane::Canvas() const {
     return canvas_;
 }
 
-void PartPane::WaitForJob() {
-    pool_.waitForDone();
-}
-
 void PartPane::SelectRectangle(CellRect rect) {
     if (!frame_) return;
-    const uint64_t ticket = ++rectangleTicket_;
-    if (frame_->Count() <= SynchronousLimit) {
-        selecting_ = false;
-        emit rowsSelected(frame_->RowsIn(rect));
-        return;
-    }
-    selecting_ = true;
-    selectPool_.start([this, frame = frame_, rect, ticket] {
-        if (ticket != rectangleTicket_) return; // a newer one is waiting behind
-        std::shared_ptr<const RowSelection> rows;
-        std::exception_ptr failure;
-        try {
-            rows = std::make_shared<const RowSelection>(frame->RowsIn(rect));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, ticket, rows, failure] { HandlerEdge::Run([&] { RectangleFinished(ticket, rows, failure); }); },
-            Qt::QueuedConnection);
-    });
-}
-
-void PartPane::RectangleFinished(uint64_t ticket, std::shared_ptr<const RowSelection> rows, std::exception_ptr failure) {
-    if (ticket != rectangleTicket_) return;
-    selecting_ = false;
-    if (failure) std::rethrow_exception(failure);
-    emit rowsSelected(*rows);
+    work_->SelectRows(frame_->Count() <= SynchronousLimit, [frame = frame_, rect] { return frame->RowsIn(rect); });
 }
 
 void PartPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     HandlerEdge::Run([&] {
-        if (stale_) ReloadRows();
+        if (stale_)
+            ReloadRows();
+        else
+            work_->Resume();
     });
 }
 
 void PartPane::ReloadRows() {
     stale_ = true;
-    reader_->stop();
+    work_->StopReading();
     if (!isVisible()) return;
     stale_ = false;
     // A rectangle of the rows before is of no use now.
-    ++rectangleTicket_;
-    selecting_ = false;
+    work_->DropRectangle();
     // A job still drawing keeps the old features alive.
     points_ = std::make_shared<PartPoints>();
     points_->Reserve(table_.RecordCount());
     readTo_ = 0;
     sincePicture_.start();
-    ReadSlice();
+    work_->Read();
 }
 
 // The features are read in shown-row order up to the table's shown count, so which rows came
@@ -250,30 +215,26 @@ void PartPane::AppendRows(size_t, size_t) {
         stale_ = true;
         return;
     }
-    if (!reader_->isActive()) {
+    if (!work_->Reading()) {
         sincePicture_.start();
-        ReadSlice();
+        work_->Read();
     }
 }
 
-void PartPane::ReadSlice() {
+PaneWork::Step PartPane::ReadSlice(size_t rows) {
     const size_t shown = table_.RecordCount();
     if (readTo_ > shown) { // the rows went away under us: read again
         ReloadRows();
-        return;
+        return {};
     }
-    const size_t count = std::min(pace_.Rows(), shown - readTo_);
+    const size_t count = std::min(rows, shown - readTo_);
     if (points_->Size() + count > points_->Capacity()) {
         // Growing moves the features: no picture may be reading them then.
-        WaitForJob();
+        work_->WaitForPicture();
         points_->Reserve(std::max(points_->Capacity() * 2, points_->Size() + count));
     }
-    QElapsedTimer spent;
-    spent.start();
     points_->AddShownRows(table_, readTo_, count);
-    pace_.Took(count, double(spent.nsecsElapsed()) / 1e6);
     readTo_ += count;
-    if (readTo_ < shown) reader_->start();
     const size_t skipped = points_->Skipped();
     QString note = QStringLiteral("%1 features").arg(QString::fromStdString(GroupedCount(points_->Size())));
     if (skipped) note += QStringLiteral(", %1 without X, Y, Z numbers").arg(QString::fromStdString(GroupedCount(skipped)));
@@ -285,12 +246,33 @@ void PartPane::ReadSlice() {
         sincePicture_.start();
         RequestPicture(true);
     }
+    return {count, readTo_ < shown};
 }
 
 void PartPane::ShowSelection(const RowSelection& selection, size_t currentTableRow) {
+    if (selection != *selection_) ShowSelection(selection);
+    ShowCurrentRow(currentTableRow);
+}
+
+void PartPane::ShowSelection(const RowSelection& selection) {
     selection_ = std::make_shared<const RowSelection>(selection);
-    currentRow_ = currentTableRow == MeasurementTable::npos ? std::nullopt : std::optional<size_t>(currentTableRow);
     RequestPicture(false);
+}
+
+void PartPane::ShowCurrentRow(size_t currentTableRow) {
+    currentRow_ = currentTableRow == MeasurementTable::npos ? std::nullopt : std::optional<size_t>(currentTableRow);
+    FrameCurrentRow();
+}
+
+void PartPane::FrameCurrentRow() {
+    currentOps_ = frame_ && currentRow_ ? frame_->CurrentRowOps(*framePoints_, *currentRow_) : std::vector<PlotOp>();
+    canvas_->update();
+}
+
+std::vector<PlotOp> PartPane::DrawnOps() const {
+    std::vector<PlotOp> ops = ops_;
+    ops.insert(ops.end(), currentOps_.begin(), currentOps_.end());
+    return ops;
 }
 
 void PartPane::SetView(PartViewKind kind) {
@@ -324,19 +306,18 @@ void PartPane::ViewChanged() {
 }
 
 bool PartPane::Settled() const {
-    return !stale_ && readTo_ == table_.RecordCount() && !running_ && !wanted_ && !selecting_;
+    return !stale_ && readTo_ == table_.RecordCount() && work_->Settled();
 }
 
 void PartPane::RequestPicture(bool project) {
     project_ = project_ || project;
-    wanted_ = true;
-    if (!running_ && isVisible()) StartJob();
+    work_->RequestPicture();
 }
 
-void PartPane::StartJob() {
+PaneWork::Picture PartPane::MakePicture() {
     Job job;
     const bool project = project_ || !frame_ || framePoints_ != points_;
-    wanted_ = project_ = false;
+    project_ = false;
     job.points = project ? points_ : framePoints_;
     job.count = project ? points_->Size() : frame_->Count();
     job.skipped = points_->Skipped();
@@ -348,24 +329,12 @@ void PartPane::StartJob() {
     job.height = std::max(1, canvas_->height());
     job.camera.SetArea(PartFrame::AreaFor(job.width, job.height));
     job.selection = selection_;
-    job.currentRow = currentRow_;
-    if (job.count <= SynchronousLimit) {
-        Finished(Run(job));
-        return;
-    }
-    running_ = true;
-    pool_.start([this, job = std::move(job)] {
-        std::shared_ptr<Result> result;
-        try {
-            result = Run(job);
-        } catch (...) {
-            result = std::make_shared<Result>();
-            result->failure = std::current_exception();
-        }
-        // Delivered on the window's thread; dropped with the pane if it has gone.
-        QMetaObject::invokeMethod(this, [this, result] { HandlerEdge::Run([&] { Finished(result); }); },
-                                  Qt::QueuedConnection);
-    });
+    const bool atOnce = job.count <= SynchronousLimit;
+    return {[this, job = std::move(job)]() -> std::function<void()> {
+                std::shared_ptr<Result> result = Run(job);
+                return [this, result] { Finished(result); };
+            },
+            atOnce};
 }
 
 std::shared_ptr<PartPane::Result> PartPane::Run(const Job& job) {
@@ -381,16 +350,11 @@ std::shared_ptr<PartPane::Result> PartPane::Run(const Job& job) {
         result->frame = std::move(frame);
         result->fitted = job.fit;
     }
-    result->ops = result->frame->Draw(*job.points, *job.selection, job.currentRow);
+    result->ops = result->frame->Draw(*job.points, *job.selection);
     return result;
 }
 
 void PartPane::Finished(std::shared_ptr<Result> result) {
-    running_ = false;
-    if (result->failure) {
-        wanted_ = false;
-        std::rethrow_exception(result->failure);
-    }
     // The picture shown until now keeps its room for the next one, once nothing else holds it.
     std::shared_ptr<const PartFrame> previous = std::exchange(frame_, std::move(result->frame));
     if (previous && previous != frame_ && previous.use_count() == 1)
@@ -399,13 +363,12 @@ void PartPane::Finished(std::shared_ptr<Result> result) {
     ops_ = std::move(result->ops);
     // The view follows the fitted picture unless the user has moved it since.
     if (result->fitted && fitted_) camera_ = frame_->Camera();
-    canvas_->update();
-    if (wanted_) StartJob();
+    FrameCurrentRow();
 }
 
 void PartPane::SavePicture(const std::string& pathUtf8) {
     if (!frame_) throw WriteError("Bild " + pathUtf8 + " kann nicht geschrieben werden. Es ist noch nichts gezeichnet.");
-    SavePlotPicture(QSize(frame_->PictureWidth(), frame_->PictureHeight()), ops_, pathUtf8, canvas_->font());
+    SavePlotPicture(QSize(frame_->PictureWidth(), frame_->PictureHeight()), DrawnOps(), pathUtf8, canvas_->font());
 }
 
 void PartPane::SaveWithDialog() {

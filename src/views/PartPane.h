@@ -1,23 +1,19 @@
 #pragma once
 
 #include "MeasurementTable.h"
+#include "PaneWork.h"
 #include "PartFrame.h"
-#include "ReadPace.h"
 #include "RowSelection.h"
 
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QWidget>
 
-#include <atomic>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QLabel;
 class QMenu;
-class QTimer;
 
 namespace kiv {
 
@@ -30,8 +26,9 @@ class PartCanvas;
 //
 // The features are read from the table on every core in steps between events (the table changes
 // only on the window's thread, so it is read there), each picture is projected, sorted into pixels
-// and drawn on a thread of its own once there are many, and so is a rectangle's selection; the
-// canvas shows the last finished picture meanwhile, so no step holds the window up for long.
+// and drawn on a thread of its own once there are many, and so is a rectangle's selection
+// (PaneWork, which the plot shares); the canvas shows the last finished picture meanwhile, so no
+// step holds the window up for long.
 class PartPane : public QWidget {
     Q_OBJECT
   public:
@@ -51,6 +48,9 @@ class PartPane : public QWidget {
     void AppendRows(size_t firstShown, size_t count);
     // Highlights the features of these table rows, and the current row's larger.
     void ShowSelection(const RowSelection& selection, size_t currentTableRow);
+    void ShowSelection(const RowSelection& selection);
+    // Draws the current row's features alone again, never the selection's.
+    void ShowCurrentRow(size_t currentTableRow);
 
     void SetView(PartViewKind kind);
     void FitAll();
@@ -73,7 +73,7 @@ class PartPane : public QWidget {
     const PartCamera& Camera() const { return camera_; }
     // The picture shown now, and its drawing operations.
     const PartFrame* ShownFrame() const { return frame_.get(); }
-    const std::vector<PlotOp>& DrawnOps() const { return ops_; }
+    std::vector<PlotOp> DrawnOps() const;
     QWidget* Canvas() const;
     // The hover line: ROWNO, TYPE, FEATNAME, X, Y, Z of the feature under the pointer.
     QString HoverText() const;
@@ -92,14 +92,13 @@ class PartPane : public QWidget {
     struct Job;
     struct Result;
 
-    void ReadSlice();
+    PaneWork::Step ReadSlice(size_t rows);
     void ViewChanged();
     void RequestPicture(bool project);
-    void StartJob();
+    PaneWork::Picture MakePicture();
     void Finished(std::shared_ptr<Result> result);
-    void RectangleFinished(uint64_t ticket, std::shared_ptr<const RowSelection> rows, std::exception_ptr failure);
+    void FrameCurrentRow();
     static std::shared_ptr<Result> Run(const Job& job);
-    void WaitForJob();
     void Hover(const QPoint& at);
     QMenu* MakeContextMenu();
     void SaveWithDialog();
@@ -107,7 +106,6 @@ class PartPane : public QWidget {
     const MeasurementTable& table_;
     std::shared_ptr<PartPoints> points_;
     size_t readTo_ = 0;           // shown rows read into points_
-    ReadPace pace_;
     QElapsedTimer sincePicture_;  // while reading: since the last picture was asked for
     bool stale_ = true;           // the rows changed while the pane was hidden
     bool fitted_ = true;          // shows everything: new rows fit again
@@ -119,19 +117,13 @@ class PartPane : public QWidget {
     std::shared_ptr<PartFrame> spare_;       // one shown before, made again in place
     std::shared_ptr<const PartPoints> framePoints_; // the features it shows
     std::vector<PlotOp> ops_;
-    bool running_ = false;
-    bool wanted_ = false;  // a picture is asked for that no running job makes
-    bool project_ = false; // ... and it needs the features projected anew
-    QThreadPool pool_;
-    // The rectangle being worked out on selectPool_; a newer one, or a reload, takes a new ticket.
-    std::atomic<uint64_t> rectangleTicket_{0};
-    bool selecting_ = false;
-    QThreadPool selectPool_;
+    std::vector<PlotOp> currentOps_; // the current row's features over it
+    bool project_ = false; // the next picture needs the features projected anew
 
-    QTimer* reader_ = nullptr;
     QLabel* note_ = nullptr;
     QLabel* hover_ = nullptr;
     PartCanvas* canvas_ = nullptr;
+    PaneWork* work_ = nullptr; // deleted first of all: it waits for what its threads still work out
 };
 
 } // namespace kiv

@@ -4,6 +4,7 @@
 #include "KivMain.h"
 
 #include <QItemSelectionModel>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -112,6 +113,34 @@ class TestGridSessionLink : public QObject {
         grid.selectionModel()->select(form.CdsModel->index(21, column), QItemSelectionModel::ClearAndSelect);
         QVERIFY(grid.RowsSelectedElsewhere().Empty());
         QCOMPARE(form.Session().Selection(), Rows({{21, 22}}));
+    }
+
+    // Under a filter each shown row of the grid's selection is looked up on its own: a drag passes
+    // it on once it ends, not at every move.
+    void filteredDragPassedOnWhenItEnds() {
+        TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}, .backgroundLoad = false});
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.OpenFile(Fixture);
+        form.Session().SetFilter("P*");
+        TyornDBGrid& grid = *form.DBGrid;
+        QWindow* window = form.windowHandle();
+        const auto at = [&](int row) {
+            return grid.viewport()->mapTo(&form, grid.visualRect(form.CdsModel->index(row, 3)).center());
+        };
+        QTest::mousePress(window, Qt::LeftButton, {}, at(0));
+        for (int row = 1; row <= 3; ++row) {
+            QTest::mouseMove(window, at(row));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(GridRows(form), (QStringList{"0:3-3", "1:3-3", "2:3-3", "3:3-3"}));
+        QVERIFY(form.Session().Selection().Empty());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(3));
+        QTRY_COMPARE(form.Session().Selection(), Rows({{1, 5}})); // shown rows 0 .. 3 are table rows 1 .. 4
+        // A keyboard change comes on the next turn of the event loop.
+        grid.selectionModel()->select(form.CdsModel->index(8, 0), QItemSelectionModel::ClearAndSelect);
+        QTRY_COMPARE(form.Session().Selection(), Rows({{10, 11}}));
     }
 
     void cursorBothWays() {

@@ -12,6 +12,7 @@
 using namespace kiv;
 
 Q_DECLARE_METATYPE(kiv::AxisRange)
+Q_DECLARE_METATYPE(std::vector<size_t>)
 
 namespace {
 
@@ -384,6 +385,63 @@ class TestPlotCore : public QObject {
         }
         for (const QString& text : Ops(plot.Draw(), PlotOpKind::Text))
             QVERIFY2(!text.contains("nan") && !text.contains("inf"), qPrintable(text));
+    }
+
+    // Points appended after a sort and sorted in alone give the same picture, picks and
+    // rectangles as all of them sorted at once, with points outside the ranges and of hidden types
+    // among them, appended in one go or in several.
+    void appendedAsIfSortedWhole_data() {
+        QTest::addColumn<size_t>("sorted");
+        QTest::addColumn<std::vector<size_t>>("appends");
+        QTest::addColumn<bool>("hideOne");
+        QTest::newRow("none sorted first") << size_t(0) << std::vector<size_t>{5000} << false;
+        QTest::newRow("one append") << size_t(40000) << std::vector<size_t>{3000} << false;
+        QTest::newRow("several, a type hidden") << size_t(40000) << std::vector<size_t>{1, 999, 2000, 7000} << true;
+    }
+    void appendedAsIfSortedWhole() {
+        QFETCH(size_t, sorted);
+        QFETCH(std::vector<size_t>, appends);
+        QFETCH(bool, hideOne);
+        size_t count = sorted;
+        for (size_t n : appends)
+            count += n;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> value(-2, 12); // partly outside [0, 10]
+        PlotPoints all;
+        all.ResizePlaced(count);
+        for (size_t i = 0; i < count; ++i)
+            all.Place(i, value(random), value(random), i, int(random() % 3));
+        all.CountGroups();
+        PlotBins::HiddenGroups hidden{};
+        hidden[1] = hideOne;
+        const PlotAxes axes({10, 20, 10 + 180, 20 + 120}, {0, 10}, {0, 10});
+        PlotBins whole;
+        whole.Build(all, axes, hidden, 2);
+
+        PlotPoints growing;
+        growing.AddPointsOf(all, sorted, 0);
+        PlotBins bins;
+        bins.Build(growing, axes, hidden, 2);
+        for (size_t n : appends) {
+            growing.AddPointsOf(all, growing.Size() + n, 0);
+            bins.Append(growing);
+        }
+        QCOMPARE(bins.SortedTo(), count);
+        QCOMPARE(bins.BinnedCount(), whole.BinnedCount());
+        std::vector<uint8_t> cells(size_t(axes.Width() * axes.Height())), wholeCells(cells.size());
+        bins.TopGroups(growing, cells.data());
+        whole.TopGroups(all, wholeCells.data());
+        QVERIFY(cells == wholeCells);
+        for (int row = -2; row < axes.Height() + 2; ++row)
+            for (int column = -2; column < axes.Width() + 2; ++column)
+                QCOMPARE(bins.TopAt(column, row), whole.TopAt(column, row));
+        for (const CellRect rect : {CellRect{0, 0, 400, 400}, CellRect{40, 30, 90, 100}, CellRect{100, 60, 101, 61}})
+            QCOMPARE(bins.RowsIn(growing, rect), whole.RowsIn(all, rect));
+        std::uniform_real_distribution<double> pixel(0, 200);
+        for (int i = 0; i < 500; ++i) {
+            const double px = pixel(random), py = pixel(random);
+            QCOMPARE(bins.Pick(px, py, 4), whole.Pick(px, py, 4));
+        }
     }
 
     // All values equal: one pixel, inside a finite range; every row in it; picks find the last.

@@ -45,6 +45,14 @@ struct Pane {
     std::vector<RowSelection> selected;
 };
 
+// `count` PT rows with X = Z = 0 .. count - 1 along a line.
+std::string Line(size_t count, size_t from = 0) {
+    std::string lines;
+    for (size_t i = from; i < from + count; ++i)
+        lines += "PT,p," + std::to_string(i) + ",0," + std::to_string(i) + "\n";
+    return lines;
+}
+
 RowSelection Rows(std::initializer_list<size_t> rows) {
     RowSelection selection;
     for (size_t row : rows)
@@ -103,6 +111,16 @@ class TestPlotPane : public QObject {
         QVERIFY(p.Markers(5).empty());
     }
 
+    // A selection that comes while the pane is hidden is drawn when it is shown again.
+    void selectionWhileHidden() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        p.pane.hide();
+        p.pane.ShowSelection(Rows({9, 13}));
+        p.pane.show();
+        QTRY_COMPARE(p.Markers(5).size(), size_t(2));
+    }
+
     // A click on the legend hides a type: its points go, and so do its picks.
     void legendHidesType() {
         const MeasurementTable table = Loaded(Five);
@@ -147,6 +165,91 @@ class TestPlotPane : public QObject {
         table.SetFilter("CIR");
         p.pane.ReloadRows();
         QCOMPARE(p.pane.CurrentPlot().Points().Size(), size_t(1));
+    }
+
+    // A growing report adds only its new rows: their points are read and looked at for the view,
+    // never the others again, and sorted alone into pixels while the view stays; the view fits
+    // again only when a new point lies outside it, and never once the user has moved it.
+    void appendWorksOnItsRowsOnly_data() {
+        QTest::addColumn<std::string>("appended");
+        QTest::addColumn<bool>("zoomed");
+        QTest::addColumn<bool>("refits");
+        QTest::newRow("inside") << Line(3, 100) << false << false;
+        QTest::newRow("outside") << Line(3, 5000) << false << true;
+        QTest::newRow("outside, zoomed") << Line(3, 5000) << true << false;
+    }
+    void appendWorksOnItsRowsOnly() {
+        QFETCH(std::string, appended);
+        QFETCH(bool, zoomed);
+        QFETCH(bool, refits);
+        const std::string before = Line(1000);
+        MeasurementTable table = Loaded(before);
+        Pane p(table);
+        if (zoomed) {
+            const QPoint at = p.At(500, 500);
+            QWheelEvent wheel(at, p.pane.Canvas()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(p.pane.Canvas(), &wheel);
+        }
+        QTRY_VERIFY(p.pane.Settled());
+        const AxisRange x = p.pane.CurrentPlot().Axes().X(), y = p.pane.CurrentPlot().Axes().Y();
+        const PlotPane::WorkCounts work = p.pane.Work();
+        MeasurementTable grown = Loaded(before + appended);
+        table.swap(grown);
+        p.pane.AppendRows(1009, 3);
+        QTRY_VERIFY(p.pane.Settled());
+        QCOMPARE(p.pane.CurrentPlot().Points().Size(), size_t(1003));
+        QCOMPARE(p.pane.Work().pointsFitted - work.pointsFitted, size_t(3));
+        // A view fitted again puts every point in a new pixel.
+        QCOMPARE(p.pane.Work().pointsSorted - work.pointsSorted, refits ? size_t(1003) : size_t(3));
+        QCOMPARE(p.pane.CurrentPlot().Axes().X() != x || p.pane.CurrentPlot().Axes().Y() != y, refits);
+        // The new points are where they are drawn: a pick there finds the last row.
+        if (refits) {
+            QTest::mouseClick(p.pane.Canvas(), Qt::LeftButton, {}, p.At(5002, 5002));
+            QCOMPARE(p.picked, std::vector<size_t>{1011});
+        }
+    }
+
+    // Moving the cursor with every row selected frames the current row's points without drawing
+    // the selection again.
+    void cursorMovesDrawNoSelection() {
+        const MeasurementTable table = Loaded(Five);
+        Pane p(table);
+        RowSelection all;
+        all.AddRange(0, 14);
+        p.pane.ShowSelection(all, 9);
+        QTRY_VERIFY(p.pane.Settled());
+        QCOMPARE(p.Markers(5).size(), size_t(5));
+        const size_t pictures = p.pane.Work().pictures;
+        const std::vector<std::pair<size_t, QPoint>> moves = {{11, p.At(5, 5)}, {13, p.At(8, 2)}, {10, p.At(10, 10)}};
+        for (const auto& [row, at] : moves) {
+            p.pane.ShowSelection(all, row);
+            std::vector<QPoint> frames;
+            for (const PlotOp& op : p.pane.DrawnOps())
+                if (op.kind == PlotOpKind::Frame && op.rect.Right - op.rect.Left == 9)
+                    frames.push_back(QPoint(op.rect.Left + 4, op.rect.Top + 4));
+            QCOMPARE(frames, std::vector<QPoint>{at});
+        }
+        QCOMPARE(p.pane.Work().pictures, pictures);
+        QCOMPARE(p.Markers(5).size(), size_t(5));
+    }
+
+    // More points than a picture made at once: the rows are read a step a turn of the event loop,
+    // the pictures made on the pane's thread, and the last one shows every point.
+    void readsInStepsAndShowsTheLastPicture() {
+        const size_t count = PlotPane::SynchronousLimit + 50'000;
+        const MeasurementTable table = Loaded(Line(count));
+        Pane p(table);
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), 30000);
+        // Read again: the picture of so many is not made on the window's thread.
+        p.pane.ReloadRows();
+        QVERIFY(!p.pane.Settled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.pane.Settled(), 30000);
+        QCOMPARE(p.pane.CurrentPlot().Points().Size(), count);
+        QCOMPARE(p.pane.CurrentPlot().Bins().BinnedCount(), count);
+        QCOMPARE(p.pane.CurrentPlot().Axes().X(), FitRange(0, double(count - 1)));
+        QTest::mouseClick(p.pane.Canvas(), Qt::LeftButton, {}, p.At(double(count - 1), double(count - 1)));
+        QCOMPARE(p.picked, std::vector<size_t>{count + 8});
     }
 
     void savePicture_data() {
