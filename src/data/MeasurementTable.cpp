@@ -497,6 +497,28 @@ bool MeasurementTable::EndsInsideLine() const {
     return size && rows_.text.data()[size - 1] != '\n' && rows_.text.data()[size - 1] != '\r';
 }
 
+size_t MeasurementTable::WholeLineBytes(std::string_view appended) const {
+    const DecodeEnd& end = rows_.decodeEnd;
+    if (end.ended) return appended.size();
+    const auto endsLine = [](unsigned c) { return c == '\n' || c == '\r' || c == 0; };
+    if (end.encoding == TextEncoding::Utf16LE || end.encoding == TextEncoding::Utf16BE) {
+        // Units begin at even offsets of the file; the first appended byte may finish one.
+        const size_t first = size_t(end.rawSize % 2);
+        if (appended.size() < first + 2) return 0;
+        const bool little = end.encoding == TextEncoding::Utf16LE;
+        for (size_t at = first + (appended.size() - first) / 2 * 2; at >= first + 2; at -= 2) {
+            const auto lo = static_cast<unsigned char>(appended[at - 2 + (little ? 0 : 1)]);
+            const auto hi = static_cast<unsigned char>(appended[at - 2 + (little ? 1 : 0)]);
+            if (hi == 0 && endsLine(lo)) return at;
+        }
+        return 0;
+    }
+    // In Windows-1252 and in UTF-8 these bytes are never part of another character.
+    for (size_t at = appended.size(); at > 0; --at)
+        if (endsLine(static_cast<unsigned char>(appended[at - 1]))) return at;
+    return 0;
+}
+
 namespace {
 
 // Grows an array by half again when it must grow, so that following a file keeps few reallocations.
@@ -515,11 +537,15 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
         std::string rawTail = rows.rawTail;
         rawTail.append(appended);
         if (rawTail.size() > FollowCheckBytes) rawTail.erase(0, rawTail.size() - FollowCheckBytes);
+        std::string rawHead = rows.rawHead;
+        if (rawHead.size() < FollowCheckBytes)
+            rawHead.append(appended.substr(0, FollowCheckBytes - rawHead.size()));
         DecodeEnd end = rows.decodeEnd;
         if (end.ended) { // a NUL ended the text: nothing after it is read
             end.rawSize += appended.size();
             end.rawStable = end.rawSize;
             rows.rawTail.swap(rawTail);
+            rows.rawHead.swap(rawHead);
             rows.decodeEnd = end;
             return true;
         }
@@ -631,6 +657,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
                 CountShownFilled(shown_[i], +1);
         if (recNo_ != npos && recNo_ >= RecordCount()) recNo_ = RecordCount() ? RecordCount() - 1 : npos;
         rows.rawTail.swap(rawTail);
+        rows.rawHead.swap(rawHead);
         rows.decodeEnd = end;
         return true;
     } catch (const std::bad_alloc&) {
@@ -655,11 +682,13 @@ void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgr
         ThrowIfCancelled(progress);
         const size_t tailBytes = std::min(bytes.size(), FollowCheckBytes);
         std::string rawTail(bytes.view().substr(bytes.size() - tailBytes));
+        std::string rawHead(bytes.view().substr(0, std::min(bytes.size(), FollowCheckBytes)));
         DecodeEnd decodeEnd;
         DecodeToWindows1252(bytes, progress, &decodeEnd);
         ThrowIfCancelled(progress);
         Rows rows = Build(std::move(bytes), separator, progress, options);
         rows.rawTail.swap(rawTail);
+        rows.rawHead.swap(rawHead);
         rows.decodeEnd = decodeEnd;
         FilledCounts filled{};
         std::vector<uint32_t> shown = ViewOf(rows, filter_, progress, filled);

@@ -96,8 +96,14 @@ class MeasurementTable {
     uint64_t FileBytes() const { return rows_.decodeEnd.rawSize; } // bytes of the file read
     // The file's last bytes read: [FileBytes() - size, FileBytes()).
     std::string_view FileTail() const { return rows_.rawTail; }
+    // The file's first bytes read (FollowCheckBytes of them): [0, size).
+    std::string_view FileHead() const { return rows_.rawHead; }
     // Whether the last line has no line break yet, so that appended bytes split it again.
     bool EndsInsideLine() const;
+    // How many of the bytes appended behind FileBytes() make whole lines: up to and with the last
+    // line break among them (or the NUL that ends the text), all of them when the text ended
+    // before. What follows is a line still being written.
+    size_t WholeLineBytes(std::string_view appended) const;
     // Adds what was appended to the file behind the FileBytes() read so far: the last line without a
     // line break is split again with what follows it, a text block open at the end goes on, the
     // filter applies to the new rows. Returns false, changing nothing, when the rows cannot be
@@ -164,7 +170,7 @@ class MeasurementTable {
         // For following the file: where its decoding stood, its last bytes, and the last row of
         // the text block open at the end and of the one open before the last row (-1: none).
         DecodeEnd decodeEnd;
-        std::string rawTail;
+        std::string rawHead, rawTail;
         int64_t blockLast = -1, blockLastBeforeLastRow = -1;
         size_t size() const { return lineStart.size(); }
         uint64_t CellStart(size_t row) const { return groupCellStart[row / RowsPerGroup] + cellOffset[row]; }
