@@ -4,6 +4,7 @@
 #include "CellPainter.h"
 #include "HandlerEdge.h"
 #include "MeasurementTableModel.h"
+#include "SettingsReader.h"
 #include "SettingsStore.h"
 #include "YornDBControls.h"
 
@@ -243,7 +244,7 @@ QMenu* ColumnLayout::TitleMenu(int column) {
     return menu;
 }
 
-void ColumnLayout::Load(const SettingsStore& store) {
+void ColumnLayout::Load(SettingsReader& store) {
     for (int col = 0; col < std::min(grid_.ColumnCount(), Columns); ++col) {
         const QString ident = QStringLiteral("Width.") + model_.FieldName(col);
         if (!store.ValueExists(Section, ident)) continue;

@@ -7,6 +7,7 @@
 
 class MeasurementTableModel;
 class QMenu;
+class SettingsReader;
 class SettingsStore;
 class TyornDBGrid;
 
@@ -46,7 +47,8 @@ class ColumnLayout : public QObject {
     // The title menu for a column, built for the click.
     QMenu* TitleMenu(int column);
 
-    void Load(const SettingsStore& store);
+    // Every value bounded: widths 1..4000, the zoom to its range, the frozen columns to the grid's.
+    void Load(SettingsReader& store);
     void Save(SettingsStore& store) const;
 
   private:
