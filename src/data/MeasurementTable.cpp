@@ -219,8 +219,10 @@ unsigned ThreadCount(const LoadOptions& options) {
 // remainder after the last one does not; only the first 27 are kept.
 class MeasurementTable::RowBuilder {
   public:
-    RowBuilder(Chunk& chunk, const char* text)
-        : chunk_(chunk), rows_(chunk.rows), text_(text), lineStart_(chunk.begin), valueStart_(chunk.begin) {}
+    // A chunk of more than maxRows rows fails with the limit, naming the file.
+    RowBuilder(Chunk& chunk, const char* text, uint64_t maxRows = MaxTableRows, const std::string* path = nullptr)
+        : chunk_(chunk), rows_(chunk.rows), text_(text), maxRows_(std::min(maxRows, MaxTableRows)), path_(path),
+          lineStart_(chunk.begin), valueStart_(chunk.begin) {}
 
     void Separator(size_t at) {
         if (count_ == values_.size()) return; // the rest of the line is not stored
@@ -249,6 +251,8 @@ class MeasurementTable::RowBuilder {
     Chunk& chunk_;
     Rows& rows_;
     const char* text_;
+    uint64_t maxRows_;
+    const std::string* path_;
     std::array<std::string_view, MeasurementTable::TextFieldCount> values_;
     size_t count_ = 0;
     size_t lineStart_;
@@ -259,8 +263,7 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
     if (count_ < values_.size())
         if (const auto rest = Trim({text_ + valueStart_, at - valueStart_}); !rest.empty())
             values_[count_++] = rest;
-    if (rows_.size() >= size_t(std::numeric_limits<int32_t>::max()))
-        throw OutOfMemoryError(); // ROWNO is a signed 32-bit integer
+    if (rows_.size() >= maxRows_) throw MoreRowsThanError(path_ ? *path_ : std::string(), maxRows_);
 
     const std::string_view first = count_ ? values_[0] : std::string_view();
     const uint8_t typeCode = TypeCodeOf(first);
@@ -290,7 +293,8 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
 }
 
 MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, LoadProgress* progress,
-                                               const LoadOptions& options) {
+                                               const LoadOptions& options, const std::string& path) {
+    const uint64_t maxRows = std::min(options.maxRows, MaxTableRows);
     const char* const data = text.data();
     const size_t size = text.size();
     const unsigned threads = ThreadCount(options);
@@ -324,7 +328,7 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
         rows.cellOffset.reserve(expectedRows);
         rows.typeCode.reserve(expectedRows);
         rows.cells.reserve(length / 2 + 16);
-        RowBuilder builder(chunk, data);
+        RowBuilder builder(chunk, data, maxRows, &path);
         for (size_t from = chunk.begin; from < chunk.end; from += SliceBytes) {
             if (stop.load(std::memory_order_relaxed)) return;
             ThrowIfCancelled(progress);
@@ -355,7 +359,8 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
         rowTotal += chunk.rows.size();
         cellTotal += chunk.rows.cells.size();
     }
-    if (rowTotal > size_t(std::numeric_limits<int32_t>::max())) throw OutOfMemoryError();
+    // Counted before the table's arrays are sized for them.
+    if (rowTotal > maxRows) throw TooManyRowsError(path, rowTotal, maxRows);
 
     // Groups of rows count from the table's first row: where the group a chunk starts in begins,
     // read before any chunk is given back.
@@ -599,8 +604,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
             builder.Finish();
             rowTotal = firstRow + chunk.rows.size();
             chunkFirstRow.push_back(firstRow);
-            // ROWNO is a signed 32-bit integer.
-            rowLimit = std::min<uint64_t>(maxRows, uint64_t(std::numeric_limits<int32_t>::max()));
+            rowLimit = std::min(maxRows, MaxTableRows);
             if (rowTotal <= rowLimit) {
                 firstCell = splitAgain ? size_t(rows.CellStart(firstRow)) : rows.cells.size();
                 GrowTo(rows.lineStart, rowTotal);
@@ -669,11 +673,16 @@ void MeasurementTable::LoadFromFile(const std::string& path, char separator, Loa
                                     const LoadOptions& options, FileIdentity* read) {
     ThrowIfCancelled(progress);
     ByteBuffer bytes = ReadWholeFile(path, progress, ThreadCount(options), read);
-    LoadFromBytes(std::move(bytes), separator, progress, options);
+    Load(std::move(bytes), separator, progress, options, path);
 }
 
 void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgress* progress,
                                      const LoadOptions& options) {
+    Load(std::move(bytes), separator, progress, options, {});
+}
+
+void MeasurementTable::Load(ByteBuffer bytes, char separator, LoadProgress* progress, const LoadOptions& options,
+                            const std::string& path) {
     try {
         if (progress && progress->bytesTotal == 0) {
             progress->bytesTotal = bytes.size();
@@ -686,7 +695,7 @@ void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgr
         DecodeEnd decodeEnd;
         DecodeToWindows1252(bytes, progress, &decodeEnd);
         ThrowIfCancelled(progress);
-        Rows rows = Build(std::move(bytes), separator, progress, options);
+        Rows rows = Build(std::move(bytes), separator, progress, options, path);
         rows.rawTail.swap(rawTail);
         rows.rawHead.swap(rawHead);
         rows.decodeEnd = decodeEnd;

@@ -24,6 +24,9 @@ class MeasurementTable;
 // Lines 1..9 are the file's header, which the grid writes as running text.
 inline constexpr int HeaderRowLimit = 10;
 
+// ROWNO is a signed 32-bit integer: no table holds more rows.
+inline constexpr uint64_t MaxTableRows = 2147483647;
+
 // How a load shares its work out; the defaults suit the machine.
 struct LoadOptions {
     // Threads that split the text: 0 for the machine's cores (at most 8), or the number in the
@@ -32,6 +35,9 @@ struct LoadOptions {
     // Text per chunk handed to a thread: 0 for a few MB or an even share, whichever is larger, so
     // small files stay in one chunk on one thread.
     size_t chunkBytes = 0;
+    // Rows the load may build (never more than MaxTableRows): a file of more fails with the limit
+    // (TooManyRowsError) as soon as the count passes it, before the rows are joined.
+    uint64_t maxRows = MaxTableRows;
 };
 
 // One row of the table, as the grid and the paint rule read it.
@@ -181,7 +187,11 @@ class MeasurementTable {
     };
     class RowBuilder;
     struct Chunk;
-    static Rows Build(ByteBuffer text, char separator, LoadProgress* progress, const LoadOptions& options);
+    // `path` names the file in a failure; empty for bytes of no file.
+    static Rows Build(ByteBuffer text, char separator, LoadProgress* progress, const LoadOptions& options,
+                      const std::string& path);
+    void Load(ByteBuffer bytes, char separator, LoadProgress* progress, const LoadOptions& options,
+              const std::string& path);
     // Copies one part (0 .. 3) of a later chunk's arrays into the table.
     static void Append(Rows& rows, Chunk& chunk, size_t part, size_t firstRow, size_t firstCell,
                        uint64_t groupStart, const LoadProgress* progress);

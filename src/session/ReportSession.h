@@ -52,6 +52,7 @@ class ReportSession : public QObject {
     // Reports of more rows than this are refused (kiv::TooManyRowsError) rather than shown: the
     // grid cannot reach rows past its pixel range.
     void SetRowLimit(uint64_t rows) { rowLimit_ = rows; }
+    uint64_t RowLimit() const { return rowLimit_; }
 
     // Loads the file in place of the shown report; a load still running is cancelled first.
     void Open(const QString& path);
