@@ -120,8 +120,6 @@ class TKivMainForm : public QMainWindow {
     // The window's font, which the grid writes its cells in.
     static QFont FormFont();
 
-    // How long the status bar says which stored settings were ignored.
-    static constexpr int IgnoredSettingsNoteMs = 15000;
     static constexpr int DesignClientWidth = 874;
     static constexpr int DesignClientHeight = 546;
     // Where a click on the logo leads.

@@ -6,7 +6,6 @@
 #include "SettingsReader.h"
 #include "SettingsStore.h"
 
-#include <QStatusBar>
 
 void TKivMainForm::LoadSettings() {
     QStringList ignored = kiv::LoadSettings(*this, FRecentFiles);
@@ -15,7 +14,7 @@ void TKivMainForm::LoadSettings() {
     Columns->Load(grid);
     ignored << grid.Ignored();
     // Said where it does not stand in the way: the window starts as if the values were absent.
-    if (!ignored.isEmpty()) StatusBar->showMessage(SettingsReader::Note(ignored), IgnoredSettingsNoteMs);
+    SettingsReader::ShowNote(*StatusBar, ignored);
 }
 
 void TKivMainForm::SaveSettings() {

@@ -54,7 +54,7 @@ void PlotPaneSwitch::SetOpen(bool open) {
 void PlotPaneSwitch::MakePane() {
     QStringList ignored;
     const kiv::PlotPanePlace place = kiv::LoadPlotPanePlace(grid_.screen()->availableGeometry().size(), ignored);
-    if (!ignored.isEmpty()) statusBar_.showMessage(SettingsReader::Note(ignored), NoteMs);
+    SettingsReader::ShowNote(statusBar_, ignored);
     QWidget* holder = grid_.parentWidget();
     splitter_ = new QSplitter(place.below ? Qt::Vertical : Qt::Horizontal, holder);
     splitter_->setObjectName(QStringLiteral("PlotSplitter"));

@@ -41,8 +41,6 @@ class PlotPaneSwitch : public QObject {
     void SetBelow(bool below);
     void SavePlace();
 
-    static constexpr int NoteMs = 15000; // a note on stored values that were ignored
-
     TyornDBGrid& grid_;
     QStatusBar& statusBar_;
     const kiv::MeasurementTable& table_;

@@ -2,6 +2,10 @@
 
 #include "SettingsStore.h"
 
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
 bool SettingsReader::ValueExists(const QString& section, const QString& ident) const {
     return store_.ValueExists(section, ident);
 }
@@ -28,4 +32,17 @@ QString SettingsReader::Note(const QStringList& ignored) {
     if (ignored.isEmpty()) return {};
     return (ignored.size() == 1 ? QStringLiteral("Ignored setting ") : QStringLiteral("Ignored settings ")) +
            ignored.join(QStringLiteral("; "));
+}
+
+void SettingsReader::ShowNote(QStatusBar& bar, const QStringList& ignored) {
+    if (ignored.isEmpty()) return;
+    const QString name = QStringLiteral("IgnoredSettings");
+    auto* label = bar.findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(&bar);
+        label->setObjectName(name);
+        bar.insertPermanentWidget(0, label);
+    }
+    label->setText(Note(ignored));
+    QTimer::singleShot(NoteMs, label, &QObject::deleteLater);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QStatusBar;
 class SettingsStore;
 
 // Reads the settings store for the window, which must start and work whatever the store holds: a
@@ -20,6 +21,10 @@ class SettingsReader {
     const QStringList& Ignored() const { return ignored_; }
     // The status bar's note for a list of ignored values; empty for none.
     static QString Note(const QStringList& ignored);
+    // Shows the note for a while in a label of its own at the status bar's right (object name
+    // "IgnoredSettings"), which neither a load's notes nor status tips replace; nothing for none.
+    static void ShowNote(QStatusBar& bar, const QStringList& ignored);
+    static constexpr int NoteMs = 15000;
 
   private:
     const SettingsStore& store_;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -621,7 +622,9 @@ void TestSettings::hostileValueInTheWindow() {
         seen = form.PlotSwitch->Splitter()->orientation() == Qt::Vertical;
     }
     QCOMPARE(seen, expected);
-    QCOMPARE(form.StatusBar->currentMessage(), note);
+    const auto* said = form.StatusBar->findChild<QLabel*>(QStringLiteral("IgnoredSettings"));
+    QCOMPARE(said ? said->text() : QString(), note);
+    if (said) QVERIFY(said->isVisible());
     QCOMPARE(errorBoxes_, QStringList());
 }
 
