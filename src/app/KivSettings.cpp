@@ -79,6 +79,11 @@ QStringList LoadSettings(QWidget& window, QStringList& recentFiles, bool restore
     const SettingsStore stored;
     SettingsReader store(stored);
     const auto readInteger = [&](const QString& ident, int def) { return store.ReadInteger(Window, ident, def); };
+    // Qt's rectangles overflow at a position near the int range: numbers of any size are bounded to
+    // the largest a widget may be before KeepVisible places the window on a screen.
+    const auto readPlacement = [&](const QString& ident, int def) {
+        return std::clamp(readInteger(ident, def), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    };
     const int state = readInteger(QStringLiteral("State"), StateOf(window));
     // The placement is the window's normal one in every state: given before the state, it is where
     // a maximised or minimised window returns to.
@@ -89,11 +94,11 @@ QStringList LoadSettings(QWidget& window, QStringList& recentFiles, bool restore
     // Without a stored position the system places the window, as it does on a first run.
     if (restorePosition && (store.ValueExists(Window, QStringLiteral("Left")) ||
                             store.ValueExists(Window, QStringLiteral("Top")))) {
-        window.move(readInteger(QStringLiteral("Left"), window.x()), window.y());
-        window.move(window.x(), readInteger(QStringLiteral("Top"), window.y()));
+        window.move(readPlacement(QStringLiteral("Left"), window.x()), window.y());
+        window.move(window.x(), readPlacement(QStringLiteral("Top"), window.y()));
     }
-    window.resize(readInteger(QStringLiteral("Width"), window.width()), window.height());
-    window.resize(window.width(), readInteger(QStringLiteral("Height"), window.height()));
+    window.resize(readPlacement(QStringLiteral("Width"), window.width()), window.height());
+    window.resize(window.width(), readPlacement(QStringLiteral("Height"), window.height()));
     recentFiles = ReadRecentFiles(store);
     return store.Ignored();
 }
