@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             timer.start();
             kiv::FileIdentity read;
-            const auto appended = kiv::ReadAppended(file, known, table.FileTail(), &read);
+            const auto appended = kiv::ReadAppended(file, known, table.FileHead(), table.FileTail(), &read);
             if (!appended || !table.AppendFileBytes(*appended)) return 1;
             coreMs.push_back(double(timer.nsecsElapsed()) / 1e6);
             known = read;

@@ -4,6 +4,7 @@
 #include "CellPainter.h"
 #include "HandlerEdge.h"
 #include "MeasurementTableModel.h"
+#include "SettingsReader.h"
 #include "SettingsStore.h"
 #include "YornDBControls.h"
 
@@ -158,6 +159,17 @@ void ColumnLayout::ApplyHidden() {
             }
 }
 
+int ColumnLayout::LargestRowPitch() const {
+    // The row's line: what a row takes beyond its height.
+    const int line = grid_.verticalHeader()->defaultSectionSize() - grid_.DefaultRowHeight();
+    return RowHeightAt(MaxZoom) + line;
+}
+
+int ColumnLayout::RowHeightAt(int percent) const {
+    const int base = zoom_ == 100 ? grid_.DefaultRowHeight() : baseRowHeight_;
+    return std::max(1, int(std::lround(base * percent / 100.0)));
+}
+
 void ColumnLayout::SetZoom(int percent) {
     percent = std::clamp(percent, MinZoom, MaxZoom);
     if (percent == zoom_) return;
@@ -166,6 +178,7 @@ void ColumnLayout::SetZoom(int percent) {
         baseFont_ = grid_.font();
         baseRowHeight_ = grid_.DefaultRowHeight();
     }
+    const int rowHeight = RowHeightAt(percent);
     zoom_ = percent;
     QFont font = baseFont_;
     if (baseFont_.pixelSize() > 0)
@@ -174,7 +187,7 @@ void ColumnLayout::SetZoom(int percent) {
         font.setPointSizeF(baseFont_.pointSizeF() * percent / 100.0);
     grid_.setFont(font);
     grid_.horizontalHeader()->setFont(font);
-    grid_.SetDefaultRowHeight(std::max(1, int(std::lround(baseRowHeight_ * percent / 100.0))));
+    grid_.SetDefaultRowHeight(rowHeight);
     ApplyWidths();
 }
 
@@ -243,7 +256,7 @@ QMenu* ColumnLayout::TitleMenu(int column) {
     return menu;
 }
 
-void ColumnLayout::Load(const SettingsStore& store) {
+void ColumnLayout::Load(SettingsReader& store) {
     for (int col = 0; col < std::min(grid_.ColumnCount(), Columns); ++col) {
         const QString ident = QStringLiteral("Width.") + model_.FieldName(col);
         if (!store.ValueExists(Section, ident)) continue;

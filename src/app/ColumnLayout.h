@@ -7,6 +7,7 @@
 
 class MeasurementTableModel;
 class QMenu;
+class SettingsReader;
 class SettingsStore;
 class TyornDBGrid;
 
@@ -37,6 +38,9 @@ class ColumnLayout : public QObject {
     void SetHideEmptyColumns(bool on);
     int Zoom() const { return zoom_; }
     void SetZoom(int percent);
+    // The pixels a row takes at the largest zoom, its line included: the rows a report may have
+    // are those the grid reaches then.
+    int LargestRowPitch() const;
     // A column's width at 100 %, as dragged or fitted; the design width until then.
     int BaseWidth(int column) const { return baseWidths_[size_t(column)]; }
     void SetBaseWidth(int column, int width);
@@ -46,10 +50,12 @@ class ColumnLayout : public QObject {
     // The title menu for a column, built for the click.
     QMenu* TitleMenu(int column);
 
-    void Load(const SettingsStore& store);
+    // Every value bounded: widths 1..4000, the zoom to its range, the frozen columns to the grid's.
+    void Load(SettingsReader& store);
     void Save(SettingsStore& store) const;
 
   private:
+    int RowHeightAt(int percent) const;
     void ApplyWidths();
     // Hides the user's and, while that is on, the empty columns, and shows the others; ROWNO is
     // never empty, and with no row to judge by no column is.

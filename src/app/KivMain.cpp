@@ -1,6 +1,7 @@
 #include "KivMain.h"
 
 #include "AnsiText.h"
+#include "ColumnLayout.h"
 #include "DrawOpCanvas.h"
 #include "ElidedLabel.h"
 #include "ExportCommands.h"
@@ -293,9 +294,8 @@ void TKivMainForm::OpenFile(const QString& AFileName) {
     // What the name stands for is found out by the load, off the UI thread: even looking at a file
     // on a hung network mount could freeze the window.
     if (AFileName.isEmpty()) return;
-    // The grid's rows are pixels in an int; the row height may grow threefold by zoom.
-    session_->SetRowLimit(uint64_t(std::numeric_limits<int>::max()) /
-                          uint64_t(3 * std::max(DBGrid->verticalHeader()->defaultSectionSize(), 1)));
+    // The grid's rows are pixels in an int, at any zoom the user may choose later.
+    session_->SetRowLimit(uint64_t(std::numeric_limits<int>::max()) / uint64_t(Columns->LargestRowPitch()));
     try {
         session_->Open(AFileName); // raises only when loading on this thread
     } catch (const kiv::LoadError& e) {

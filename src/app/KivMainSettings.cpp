@@ -3,11 +3,18 @@
 #include "KivAbout.h"
 #include "KivMain.h"
 #include "KivSettings.h"
+#include "SettingsReader.h"
 #include "SettingsStore.h"
 
+
 void TKivMainForm::LoadSettings() {
-    kiv::LoadSettings(*this, FRecentFiles);
-    Columns->Load(SettingsStore());
+    QStringList ignored = kiv::LoadSettings(*this, FRecentFiles);
+    const SettingsStore store;
+    SettingsReader grid(store);
+    Columns->Load(grid);
+    ignored << grid.Ignored();
+    // Said where it does not stand in the way: the window starts as if the values were absent.
+    SettingsReader::ShowNote(*StatusBar, ignored);
 }
 
 void TKivMainForm::SaveSettings() {

@@ -1,6 +1,7 @@
 #include "KivSettings.h"
 
 #include "NativeName.h"
+#include "SettingsReader.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
 
@@ -8,7 +9,6 @@
 #include <QScopeGuard>
 #include <QWidget>
 #include <algorithm>
-#include <exception>
 
 namespace kiv {
 namespace {
@@ -51,13 +51,11 @@ void SetState(QWidget& window, int state) {
 }
 
 // The stored list, newest first, read from "0" to "4"; of names of one file only the
-// lowest-numbered one stays. readOr(read, fallback) decides what a failing read gives.
-template <typename ReadOr>
-QStringList ReadRecentFiles(const SettingsStore& store, ReadOr readOr) {
+// lowest-numbered one stays.
+QStringList ReadRecentFiles(SettingsReader& store) {
     QStringList files;
     for (int i = RecentFilesRead - 1; i >= 0; --i)
-        AddRecentFile(files, readOr([&] { return store.ReadString(RecentFiles, QString::number(i), QString()); },
-                                    QString()));
+        AddRecentFile(files, store.ReadString(RecentFiles, QString::number(i), QString()));
     return files;
 }
 
@@ -77,21 +75,14 @@ void AddRecentFile(QStringList& recentFiles, const QString& fileName) {
     recentFiles.insert(0, fileName);
 }
 
-void LoadSettings(QWidget& window, QStringList& recentFiles, bool restorePosition) {
-    const SettingsStore store;
-    // A value of a wrong kind loses only itself: the others still apply, and the first failure is
-    // raised once all are read.
-    std::exception_ptr failure;
-    const auto readOr = [&](auto read, auto fallback) {
-        try {
-            return read();
-        } catch (const SettingsError&) {
-            if (!failure) failure = std::current_exception();
-            return fallback;
-        }
-    };
-    const auto readInteger = [&](const QString& ident, int def) {
-        return readOr([&] { return store.ReadInteger(Window, ident, def); }, def);
+QStringList LoadSettings(QWidget& window, QStringList& recentFiles, bool restorePosition) {
+    const SettingsStore stored;
+    SettingsReader store(stored);
+    const auto readInteger = [&](const QString& ident, int def) { return store.ReadInteger(Window, ident, def); };
+    // Qt's rectangles overflow at a position near the int range: numbers of any size are bounded to
+    // the largest a widget may be before KeepVisible places the window on a screen.
+    const auto readPlacement = [&](const QString& ident, int def) {
+        return std::clamp(readInteger(ident, def), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     };
     const int state = readInteger(QStringLiteral("State"), StateOf(window));
     // The placement is the window's normal one in every state: given before the state, it is where
@@ -103,26 +94,21 @@ void LoadSettings(QWidget& window, QStringList& recentFiles, bool restorePositio
     // Without a stored position the system places the window, as it does on a first run.
     if (restorePosition && (store.ValueExists(Window, QStringLiteral("Left")) ||
                             store.ValueExists(Window, QStringLiteral("Top")))) {
-        window.move(readInteger(QStringLiteral("Left"), window.x()), window.y());
-        window.move(window.x(), readInteger(QStringLiteral("Top"), window.y()));
+        window.move(readPlacement(QStringLiteral("Left"), window.x()), window.y());
+        window.move(window.x(), readPlacement(QStringLiteral("Top"), window.y()));
     }
-    window.resize(readInteger(QStringLiteral("Width"), window.width()), window.height());
-    window.resize(window.width(), readInteger(QStringLiteral("Height"), window.height()));
-    recentFiles = ReadRecentFiles(store, readOr);
-    if (failure) std::rethrow_exception(failure);
+    window.resize(readPlacement(QStringLiteral("Width"), window.width()), window.height());
+    window.resize(window.width(), readPlacement(QStringLiteral("Height"), window.height()));
+    recentFiles = ReadRecentFiles(store);
+    return store.Ignored();
 }
 
 void SaveSettings(const QWidget& window, const QStringList& recentFiles, bool savePosition) {
     SettingsStore store;
     // Another viewer may have closed since this one started: its recent files stay behind ours.
     QStringList merged = recentFiles;
-    const QStringList stored = ReadRecentFiles(store, [](auto read, auto fallback) {
-        try {
-            return read();
-        } catch (const SettingsError&) {
-            return fallback;
-        }
-    });
+    SettingsReader reader(store);
+    const QStringList stored = ReadRecentFiles(reader);
     for (const QString& file : stored)
         if (merged.size() < std::max<qsizetype>(recentFiles.size(), RecentFilesRead) &&
             std::none_of(merged.begin(), merged.end(),
@@ -145,10 +131,17 @@ void SaveSettings(const QWidget& window, const QStringList& recentFiles, bool sa
     store.Close();
 }
 
-PlotPanePlace LoadPlotPanePlace() {
-    const SettingsStore store;
+PlotPanePlace LoadPlotPanePlace(const QSize& screen, QStringList& ignored) {
+    const SettingsStore stored;
+    SettingsReader store(stored);
     const QString plot = QStringLiteral("Plot");
-    return {store.ReadInteger(plot, QStringLiteral("Below"), 0) != 0, store.ReadInteger(plot, QStringLiteral("Size"), 0)};
+    PlotPanePlace place;
+    place.below = store.ReadInteger(plot, QStringLiteral("Below"), 0) != 0;
+    // A pane larger than the screen would make a picture of that size.
+    const int largest = std::max(place.below ? screen.height() : screen.width(), 1);
+    place.size = std::clamp(store.ReadInteger(plot, QStringLiteral("Size"), 0), 0, largest);
+    ignored << store.Ignored();
+    return place;
 }
 
 void SavePlotPanePlace(const PlotPanePlace& place) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,7 @@ class QWidget;
 // The main window's persisted settings, for TKivMainForm's LoadSettings, SaveSettings and
 // AddRecentFile: the window's state, position and size in the section "Window" ("State", "Left",
 // "Top", "Width", "Height") and the recent files in "RecentFiles" ("0" the most recent, "1", ...).
-// Failures are SettingsError.
+// Failures to write are SettingsError; what cannot be read is ignored.
 namespace kiv {
 
 // Whether the platform lets a program place its windows and report where they are (Wayland does not).
@@ -21,10 +22,10 @@ void AddRecentFile(QStringList& recentFiles, const QString& fileName);
 
 // Restores the window's position and size as its normal placement, kept on a present screen (see
 // KeepVisible), then its state; then rebuilds the list from "0" to "4". Called before the window is
-// shown. A value of an unexpected kind loses only itself (it keeps its default); every other value
-// still applies, and the first such failure is raised at the end.
-void LoadSettings(QWidget& window, QStringList& recentFiles,
-                  bool restorePosition = WindowPositionsAvailable());
+// shown. A value of an unexpected kind is ignored (it keeps its default) and every other value
+// still applies; returns what was ignored (SettingsReader::Ignored), raising nothing.
+QStringList LoadSettings(QWidget& window, QStringList& recentFiles,
+                         bool restorePosition = WindowPositionsAvailable());
 
 // Writes every entry of the list, followed by the stored recent files it lacks (another viewer may
 // have written them since this one read the store) up to the five read back, then the window's
@@ -39,7 +40,9 @@ struct PlotPanePlace {
     bool below = false;
     int size = 0;
 };
-PlotPanePlace LoadPlotPanePlace();
+// The stored place, its size within the screen's extent in the pane's direction (a negative one a
+// share); what could not be read is added to `ignored`.
+PlotPanePlace LoadPlotPanePlace(const QSize& screen, QStringList& ignored);
 void SavePlotPanePlace(const PlotPanePlace& place);
 
 } // namespace kiv

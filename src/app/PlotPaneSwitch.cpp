@@ -3,18 +3,20 @@
 #include "HandlerEdge.h"
 #include "KivSettings.h"
 #include "PlotPane.h"
+#include "SettingsReader.h"
 #include "YornDBControls.h"
 
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 
 PlotPaneSwitch::PlotPaneSwitch(TyornDBGrid& grid, QStatusBar& statusBar, const kiv::MeasurementTable& table,
                                std::function<void(kiv::PlotPane&)> link)
-    : QObject(&grid), grid_(grid), table_(table), link_(std::move(link)) {
+    : QObject(&grid), grid_(grid), statusBar_(statusBar), table_(table), link_(std::move(link)) {
     toggle_ = new QAction(QStringLiteral("Plot"), grid.window());
     toggle_->setObjectName(QStringLiteral("PlotToggle"));
     toggle_->setCheckable(true);
@@ -50,7 +52,9 @@ void PlotPaneSwitch::SetOpen(bool open) {
 }
 
 void PlotPaneSwitch::MakePane() {
-    const kiv::PlotPanePlace place = kiv::LoadPlotPanePlace();
+    QStringList ignored;
+    const kiv::PlotPanePlace place = kiv::LoadPlotPanePlace(grid_.screen()->availableGeometry().size(), ignored);
+    SettingsReader::ShowNote(statusBar_, ignored);
     QWidget* holder = grid_.parentWidget();
     splitter_ = new QSplitter(place.below ? Qt::Vertical : Qt::Horizontal, holder);
     splitter_->setObjectName(QStringLiteral("PlotSplitter"));

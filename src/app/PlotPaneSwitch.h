@@ -42,6 +42,7 @@ class PlotPaneSwitch : public QObject {
     void SavePlace();
 
     TyornDBGrid& grid_;
+    QStatusBar& statusBar_;
     const kiv::MeasurementTable& table_;
     std::function<void(kiv::PlotPane&)> link_;
     QAction* toggle_ = nullptr;

@@ -70,10 +70,22 @@ LoadError NotRegularFileError(const std::string& path, unsigned mode) {
                      LoadError::Reason::NotRegular);
 }
 
-LoadError TooManyRowsError(const std::string& path, uint64_t rows, uint64_t limit) {
-    return LoadError("Datei " + FullPath(path) + " hat " + std::to_string(rows) + " Zeilen; Kiv Viewer zeigt höchstens " +
-                         std::to_string(limit) + " Zeilen.",
+namespace {
+
+LoadError RowLimitError(const std::string& path, const std::string& rows, uint64_t limit) {
+    return LoadError((path.empty() ? std::string("Die Datei") : "Datei " + FullPath(path)) + " hat " + rows +
+                         " Zeilen; Kiv Viewer zeigt höchstens " + std::to_string(limit) + " Zeilen.",
                      LoadError::Reason::TooBig);
+}
+
+} // namespace
+
+LoadError TooManyRowsError(const std::string& path, uint64_t rows, uint64_t limit) {
+    return RowLimitError(path, std::to_string(rows), limit);
+}
+
+LoadError MoreRowsThanError(const std::string& path, uint64_t limit) {
+    return RowLimitError(path, "mehr als " + std::to_string(limit), limit);
 }
 
 LoadError NoUnicodeMappingError() {

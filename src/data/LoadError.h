@@ -25,8 +25,10 @@ LoadError FileOpenError(const std::string& path, int errorNumber);
 // Refuses what is not a regular file (a FIFO, a device, a socket, a folder), saying what it is:
 // reading one could wait for ever or never end. `mode` is the st_mode the descriptor gave.
 LoadError NotRegularFileError(const std::string& path, unsigned mode);
-// The report has more rows than the grid can reach.
+// The report has more rows than the grid can reach, or a table can hold: `rows` of them, or, when
+// the count stopped at the limit, more than `limit`. An empty path says "Die Datei".
 LoadError TooManyRowsError(const std::string& path, uint64_t rows, uint64_t limit);
+LoadError MoreRowsThanError(const std::string& path, uint64_t limit);
 // A UTF-16 file whose content after the byte-order mark is one single byte.
 LoadError NoUnicodeMappingError();
 // The table could not get the memory for the file's rows.

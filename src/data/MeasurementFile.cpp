@@ -198,8 +198,32 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress, unsign
     return buffer;
 }
 
-std::optional<std::string> ReadAppended(const std::string& path, const FileIdentity& known, std::string_view tail,
-                                        FileIdentity* read, uint64_t maxBytes) {
+namespace {
+
+// Reads [from, from + size) of the file into `out`; false when the file ends before.
+bool ReadAt(int fd, const std::string& path, uint64_t from, std::string& out) {
+#ifdef _WIN32
+    if (::_lseeki64(fd, static_cast<__int64>(from), SEEK_SET) < 0) throw FileOpenError(path, errno);
+#else
+    if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) throw FileOpenError(path, errno);
+#endif
+    for (size_t filled = 0; filled < out.size();) {
+        const size_t piece = std::min(out.size() - filled, CancelCheckBytes);
+        const auto n = ::read(fd, out.data() + filled, static_cast<unsigned>(piece));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileOpenError(path, errno);
+        }
+        if (n == 0) return false;
+        filled += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> ReadAppended(const std::string& path, const FileIdentity& known, std::string_view head,
+                                        std::string_view tail, FileIdentity* read, uint64_t maxBytes) {
     const int fd = OpenForReading(path);
     if (fd < 0) throw FileOpenError(path, errno);
     FileDescriptor guard{fd};
@@ -208,31 +232,24 @@ std::optional<std::string> ReadAppended(const std::string& path, const FileIdent
     if ((st.st_mode & S_IFMT) != S_IFREG) throw NotRegularFileError(path, unsigned(st.st_mode));
     const uint64_t size = st.st_size > 0 ? uint64_t(st.st_size) : 0;
     if (uint64_t(st.st_dev) != known.device || uint64_t(st.st_ino) != known.inode || size < known.size ||
-        tail.size() > known.size)
+        tail.size() > known.size || head.size() > known.size)
         return std::nullopt;
     // The same length is no growth: unchanged when its time and last bytes are, else rewritten.
     if (size == known.size && ModifiedNs(st) != known.modifiedNs) return std::nullopt;
     if (size - known.size > maxBytes) return std::nullopt;
     // One read from the kept bytes before the old end to the end the file had just now; a file that
     // grows on meanwhile is read further next time.
+    // The head first: where it overlaps the tail's stretch, the later read sees the newer bytes.
+    if (const uint64_t headOnly = std::min<uint64_t>(head.size(), known.size - tail.size()); headOnly) {
+        std::string start(size_t(headOnly), '\0');
+        if (!ReadAt(fd, path, 0, start) || std::string_view(start) != head.substr(0, size_t(headOnly)))
+            return std::nullopt;
+    }
     const uint64_t from = known.size - tail.size();
     std::string bytes(size_t(size - from), '\0');
-#ifdef _WIN32
-    if (::_lseeki64(fd, static_cast<__int64>(from), SEEK_SET) < 0) throw FileOpenError(path, errno);
-#else
-    if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) throw FileOpenError(path, errno);
-#endif
-    for (size_t filled = 0; filled < bytes.size();) {
-        const size_t piece = std::min(bytes.size() - filled, CancelCheckBytes);
-        const auto n = ::read(fd, bytes.data() + filled, static_cast<unsigned>(piece));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileOpenError(path, errno);
-        }
-        if (n == 0) return std::nullopt; // shrunk while read
-        filled += static_cast<size_t>(n);
-    }
+    if (!ReadAt(fd, path, from, bytes)) return std::nullopt; // shrunk while read
     if (std::string_view(bytes).substr(0, tail.size()) != tail) return std::nullopt;
+    // The part of the head inside the tail's stretch was compared with the tail.
     if (read) *read = {uint64_t(st.st_dev), uint64_t(st.st_ino), size, ModifiedNs(st)};
     bytes.erase(0, tail.size());
     return bytes;

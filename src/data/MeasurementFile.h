@@ -51,12 +51,14 @@ ByteBuffer ReadWholeFile(const std::string& path, LoadProgress* progress = nullp
 
 // What was appended to a file that only grew: the bytes from known.size on, when the file is still
 // the one of `known` (same device and inode), is not shorter (if as long, has the same time of
-// change) and still holds `tail` just before known.size; else nothing (shrunk, rewritten, replaced:
-// the file must be read whole), nor more than maxBytes appended. An unchanged file gives no bytes.
-// With `read`, tells what was read: the file as a whole, up to its new end. Throws LoadError as
-// ReadWholeFile.
-std::optional<std::string> ReadAppended(const std::string& path, const FileIdentity& known, std::string_view tail,
-                                        FileIdentity* read = nullptr, uint64_t maxBytes = UINT64_MAX);
+// change), still begins with `head` and still holds `tail` just before known.size; else nothing
+// (shrunk, rewritten, replaced: the file must be read whole), nor more than maxBytes appended. The
+// head is where a measuring program writes its header and counts, the one part it rewrites in place
+// while it appends. An unchanged file gives no bytes. With `read`, tells what was read: the file as a
+// whole, up to its new end. Throws LoadError as ReadWholeFile.
+std::optional<std::string> ReadAppended(const std::string& path, const FileIdentity& known, std::string_view head,
+                                        std::string_view tail, FileIdentity* read = nullptr,
+                                        uint64_t maxBytes = UINT64_MAX);
 
 TextEncoding DetectEncoding(std::string_view bytes);
 

@@ -224,8 +224,10 @@ unsigned ThreadCount(const LoadOptions& options) {
 // remainder after the last one does not; only the first 27 are kept.
 class MeasurementTable::RowBuilder {
   public:
-    RowBuilder(Chunk& chunk, const char* text)
-        : chunk_(chunk), rows_(chunk.rows), text_(text), lineStart_(chunk.begin), valueStart_(chunk.begin) {}
+    // A chunk of more than maxRows rows fails with the limit, naming the file.
+    RowBuilder(Chunk& chunk, const char* text, uint64_t maxRows = MaxTableRows, const std::string* path = nullptr)
+        : chunk_(chunk), rows_(chunk.rows), text_(text), maxRows_(std::min(maxRows, MaxTableRows)), path_(path),
+          lineStart_(chunk.begin), valueStart_(chunk.begin) {}
 
     void Separator(size_t at) {
         if (count_ == values_.size()) return; // the rest of the line is not stored
@@ -254,6 +256,8 @@ class MeasurementTable::RowBuilder {
     Chunk& chunk_;
     Rows& rows_;
     const char* text_;
+    uint64_t maxRows_;
+    const std::string* path_;
     std::array<std::string_view, MeasurementTable::TextFieldCount> values_;
     size_t count_ = 0;
     size_t lineStart_;
@@ -264,8 +268,7 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
     if (count_ < values_.size())
         if (const auto rest = Trim({text_ + valueStart_, at - valueStart_}); !rest.empty())
             values_[count_++] = rest;
-    if (rows_.size() >= size_t(std::numeric_limits<int32_t>::max()))
-        throw OutOfMemoryError(); // ROWNO is a signed 32-bit integer
+    if (rows_.size() >= maxRows_) throw MoreRowsThanError(path_ ? *path_ : std::string(), maxRows_);
 
     const std::string_view first = count_ ? values_[0] : std::string_view();
     const uint8_t typeCode = TypeCodeOf(first);
@@ -295,7 +298,8 @@ void MeasurementTable::RowBuilder::EndLine(size_t at) {
 }
 
 MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, LoadProgress* progress,
-                                               const LoadOptions& options) {
+                                               const LoadOptions& options, const std::string& path) {
+    const uint64_t maxRows = std::min(options.maxRows, MaxTableRows);
     const char* const data = text.data();
     const size_t size = text.size();
     const unsigned threads = ThreadCount(options);
@@ -329,7 +333,7 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
         rows.cellOffset.reserve(expectedRows);
         rows.typeCode.reserve(expectedRows);
         rows.cells.reserve(length / 2 + 16);
-        RowBuilder builder(chunk, data);
+        RowBuilder builder(chunk, data, maxRows, &path);
         for (size_t from = chunk.begin; from < chunk.end; from += SliceBytes) {
             if (stop.load(std::memory_order_relaxed)) return;
             ThrowIfCancelled(progress);
@@ -360,7 +364,8 @@ MeasurementTable::Rows MeasurementTable::Build(ByteBuffer text, char separator, 
         rowTotal += chunk.rows.size();
         cellTotal += chunk.rows.cells.size();
     }
-    if (rowTotal > size_t(std::numeric_limits<int32_t>::max())) throw OutOfMemoryError();
+    // Counted before the table's arrays are sized for them.
+    if (rowTotal > maxRows) throw TooManyRowsError(path, rowTotal, maxRows);
 
     // Groups of rows count from the table's first row: where the group a chunk starts in begins,
     // read before any chunk is given back.
@@ -502,6 +507,28 @@ bool MeasurementTable::EndsInsideLine() const {
     return size && rows_.text.data()[size - 1] != '\n' && rows_.text.data()[size - 1] != '\r';
 }
 
+size_t MeasurementTable::WholeLineBytes(std::string_view appended) const {
+    const DecodeEnd& end = rows_.decodeEnd;
+    if (end.ended) return appended.size();
+    const auto endsLine = [](unsigned c) { return c == '\n' || c == '\r' || c == 0; };
+    if (end.encoding == TextEncoding::Utf16LE || end.encoding == TextEncoding::Utf16BE) {
+        // Units begin at even offsets of the file; the first appended byte may finish one.
+        const size_t first = size_t(end.rawSize % 2);
+        if (appended.size() < first + 2) return 0;
+        const bool little = end.encoding == TextEncoding::Utf16LE;
+        for (size_t at = first + (appended.size() - first) / 2 * 2; at >= first + 2; at -= 2) {
+            const auto lo = static_cast<unsigned char>(appended[at - 2 + (little ? 0 : 1)]);
+            const auto hi = static_cast<unsigned char>(appended[at - 2 + (little ? 1 : 0)]);
+            if (hi == 0 && endsLine(lo)) return at;
+        }
+        return 0;
+    }
+    // In Windows-1252 and in UTF-8 these bytes are never part of another character.
+    for (size_t at = appended.size(); at > 0; --at)
+        if (endsLine(static_cast<unsigned char>(appended[at - 1]))) return at;
+    return 0;
+}
+
 namespace {
 
 // Grows an array by half again when it must grow, so that following a file keeps few reallocations.
@@ -521,11 +548,15 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
         std::string rawTail = rows.rawTail;
         rawTail.append(appended);
         if (rawTail.size() > FollowCheckBytes) rawTail.erase(0, rawTail.size() - FollowCheckBytes);
+        std::string rawHead = rows.rawHead;
+        if (rawHead.size() < FollowCheckBytes)
+            rawHead.append(appended.substr(0, FollowCheckBytes - rawHead.size()));
         DecodeEnd end = rows.decodeEnd;
         if (end.ended) { // a NUL ended the text: nothing after it is read
             end.rawSize += appended.size();
             end.rawStable = end.rawSize;
             rows.rawTail.swap(rawTail);
+            rows.rawHead.swap(rawHead);
             rows.decodeEnd = end;
             return true;
         }
@@ -579,8 +610,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
             builder.Finish();
             rowTotal = firstRow + chunk.rows.size();
             chunkFirstRow.push_back(firstRow);
-            // ROWNO is a signed 32-bit integer.
-            rowLimit = std::min<uint64_t>(maxRows, uint64_t(std::numeric_limits<int32_t>::max()));
+            rowLimit = std::min(maxRows, MaxTableRows);
             if (rowTotal <= rowLimit) {
                 firstCell = splitAgain ? size_t(rows.CellStart(firstRow)) : rows.cells.size();
                 GrowTo(rows.lineStart, rowTotal);
@@ -637,6 +667,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
                 CountShownFilled(shown_[i], +1);
         if (recNo_ != npos && recNo_ >= RecordCount()) recNo_ = RecordCount() ? RecordCount() - 1 : npos;
         rows.rawTail.swap(rawTail);
+        rows.rawHead.swap(rawHead);
         rows.decodeEnd = end;
         return true;
     } catch (const std::bad_alloc&) {
@@ -648,11 +679,16 @@ void MeasurementTable::LoadFromFile(const std::string& path, char separator, Loa
                                     const LoadOptions& options, FileIdentity* read) {
     ThrowIfCancelled(progress);
     ByteBuffer bytes = ReadWholeFile(path, progress, ThreadCount(options), read);
-    LoadFromBytes(std::move(bytes), separator, progress, options);
+    Load(std::move(bytes), separator, progress, options, path);
 }
 
 void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgress* progress,
                                      const LoadOptions& options) {
+    Load(std::move(bytes), separator, progress, options, {});
+}
+
+void MeasurementTable::Load(ByteBuffer bytes, char separator, LoadProgress* progress, const LoadOptions& options,
+                            const std::string& path) {
     try {
         if (progress && progress->bytesTotal == 0) {
             progress->bytesTotal = bytes.size();
@@ -661,11 +697,13 @@ void MeasurementTable::LoadFromBytes(ByteBuffer bytes, char separator, LoadProgr
         ThrowIfCancelled(progress);
         const size_t tailBytes = std::min(bytes.size(), FollowCheckBytes);
         std::string rawTail(bytes.view().substr(bytes.size() - tailBytes));
+        std::string rawHead(bytes.view().substr(0, std::min(bytes.size(), FollowCheckBytes)));
         DecodeEnd decodeEnd;
         DecodeToWindows1252(bytes, progress, &decodeEnd);
         ThrowIfCancelled(progress);
-        Rows rows = Build(std::move(bytes), separator, progress, options);
+        Rows rows = Build(std::move(bytes), separator, progress, options, path);
         rows.rawTail.swap(rawTail);
+        rows.rawHead.swap(rawHead);
         rows.decodeEnd = decodeEnd;
         FilledCounts filled{};
         std::vector<uint32_t> shown = ViewOf(rows, filter_, progress, filled);

@@ -24,6 +24,9 @@ class MeasurementTable;
 // Lines 1..9 are the file's header, which the grid writes as running text.
 inline constexpr int HeaderRowLimit = 10;
 
+// ROWNO is a signed 32-bit integer: no table holds more rows.
+inline constexpr uint64_t MaxTableRows = 2147483647;
+
 // How a load shares its work out; the defaults suit the machine.
 struct LoadOptions {
     // Threads that split the text: 0 for the machine's cores (at most 8), or the number in the
@@ -32,6 +35,9 @@ struct LoadOptions {
     // Text per chunk handed to a thread: 0 for a few MB or an even share, whichever is larger, so
     // small files stay in one chunk on one thread.
     size_t chunkBytes = 0;
+    // Rows the load may build (never more than MaxTableRows): a file of more fails with the limit
+    // (TooManyRowsError) as soon as the count passes it, before the rows are joined.
+    uint64_t maxRows = MaxTableRows;
 };
 
 // One row of the table, as the grid and the paint rule read it.
@@ -99,8 +105,14 @@ class MeasurementTable {
     uint64_t FileBytes() const { return rows_.decodeEnd.rawSize; } // bytes of the file read
     // The file's last bytes read: [FileBytes() - size, FileBytes()).
     std::string_view FileTail() const { return rows_.rawTail; }
+    // The file's first bytes read (FollowCheckBytes of them): [0, size).
+    std::string_view FileHead() const { return rows_.rawHead; }
     // Whether the last line has no line break yet, so that appended bytes split it again.
     bool EndsInsideLine() const;
+    // How many of the bytes appended behind FileBytes() make whole lines: up to and with the last
+    // line break among them (or the NUL that ends the text), all of them when the text ended
+    // before. What follows is a line still being written.
+    size_t WholeLineBytes(std::string_view appended) const;
     // Adds what was appended to the file behind the FileBytes() read so far: the last line without a
     // line break is split again with what follows it, a text block open at the end goes on, the
     // filter applies to the new rows. Returns false, changing nothing, when the rows cannot be
@@ -172,7 +184,7 @@ class MeasurementTable {
         // For following the file: where its decoding stood, its last bytes, and the last row of
         // the text block open at the end and of the one open before the last row (-1: none).
         DecodeEnd decodeEnd;
-        std::string rawTail;
+        std::string rawHead, rawTail;
         int64_t blockLast = -1, blockLastBeforeLastRow = -1;
         size_t size() const { return lineStart.size(); }
         uint64_t CellStart(size_t row) const { return groupCellStart[row / RowsPerGroup] + cellOffset[row]; }
@@ -183,7 +195,11 @@ class MeasurementTable {
     };
     class RowBuilder;
     struct Chunk;
-    static Rows Build(ByteBuffer text, char separator, LoadProgress* progress, const LoadOptions& options);
+    // `path` names the file in a failure; empty for bytes of no file.
+    static Rows Build(ByteBuffer text, char separator, LoadProgress* progress, const LoadOptions& options,
+                      const std::string& path);
+    void Load(ByteBuffer bytes, char separator, LoadProgress* progress, const LoadOptions& options,
+              const std::string& path);
     // Copies one part (0 .. 3) of a later chunk's arrays into the table.
     static void Append(Rows& rows, Chunk& chunk, size_t part, size_t firstRow, size_t firstCell,
                        uint64_t groupStart, const LoadProgress* progress);

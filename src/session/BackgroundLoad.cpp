@@ -47,15 +47,16 @@ void BackgroundLoad::Start(const QString& path, const std::string& filter, char 
     });
 }
 
-void BackgroundLoad::StartReadAppended(const QString& path, const kiv::FileIdentity& known, const std::string& tail) {
+void BackgroundLoad::StartReadAppended(const QString& path, const kiv::FileIdentity& known, const std::string& head,
+                                       const std::string& tail) {
     auto result = std::make_shared<Result>();
     result->path = path;
     result->readsAppended = true;
     const std::string file = NativeName::Encode(path).toStdString();
-    Launch(result, [file, known, tail](Result& result) {
+    Launch(result, [file, known, head, tail](Result& result) {
         // A big growth is read whole, on the load's threads, rather than split on the UI thread.
         constexpr uint64_t MaxFollowedBytes = uint64_t(16) << 20;
-        result.appended = kiv::ReadAppended(file, known, tail, &result.read, MaxFollowedBytes);
+        result.appended = kiv::ReadAppended(file, known, head, tail, &result.read, MaxFollowedBytes);
     });
 }
 
@@ -79,6 +80,7 @@ void BackgroundLoad::Launch(const std::shared_ptr<Result>& result, std::function
     }).detach();
     progress_ = result->progress;
     path_ = result->path;
+    readingAppended_ = result->readsAppended;
 }
 
 void BackgroundLoad::Cancel() {

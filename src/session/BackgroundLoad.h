@@ -32,13 +32,16 @@ class BackgroundLoad : public QObject {
     // A file of more than maxRows rows fails with kiv::TooManyRowsError.
     void Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows = UINT64_MAX);
     // Reads on a worker what was appended to the file since a load or an earlier such read saw it
-    // (`known`, its last bytes `tail`): `grown` brings the new bytes, `notGrown` says the file did
-    // not only grow (it must be read whole), `failed` why it could not be read. Runs as a load:
-    // Running() meanwhile, Cancel() drops it.
-    void StartReadAppended(const QString& path, const kiv::FileIdentity& known, const std::string& tail);
+    // (`known`, its first bytes `head`, its last bytes `tail`): `grown` brings the new bytes,
+    // `notGrown` says the file did not only grow (it must be read whole), `failed` why it could not
+    // be read. Runs as a load: Running() meanwhile, Cancel() drops it.
+    void StartReadAppended(const QString& path, const kiv::FileIdentity& known, const std::string& head,
+                           const std::string& tail);
     // Stops the running load: nothing of it arrives any more. Does not wait for the thread.
     void Cancel();
     bool Running() const { return progress_ != nullptr; }
+    // Whether what runs is a read of what was appended rather than a load.
+    bool ReadingAppended() const { return Running() && readingAppended_; }
     QString Path() const { return path_; }
     // How far the running load is; null when none runs.
     std::shared_ptr<const kiv::LoadProgress> Progress() const { return progress_; }
@@ -61,4 +64,5 @@ class BackgroundLoad : public QObject {
     std::shared_ptr<kiv::LoadProgress> progress_; // the running load's, shared with its worker
     std::shared_ptr<Mailbox> mailbox_;            // where workers post; emptied when this goes
     QString path_;
+    bool readingAppended_ = false;
 };

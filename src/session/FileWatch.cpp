@@ -77,6 +77,7 @@ void FileWatch::Touched() {
 void FileWatch::Changing() {
     if (!pending_.isValid()) pending_.start();
     const qint64 left = ReportWithinMs - pending_.elapsed();
+    settled_ = left >= QuietMs;
     quiet_.start(int(std::clamp<qint64>(left, 0, QuietMs)));
 }
 

@@ -31,6 +31,9 @@ class FileWatch : public QObject {
     QString Path() const { return path_; }
     // Reports the change again after another quiet spell (the receiver could not take it now).
     void Retry() { Changing(); }
+    // Whether the last change reported was followed by a whole quiet spell: false when it was
+    // reported because changes went on (a writer still at work).
+    bool Settled() const { return settled_; }
 
   signals:
     void changed(const QString& path);
@@ -54,4 +57,5 @@ class FileWatch : public QObject {
     QElapsedTimer pending_; // since the first change not yet reported
     QString path_;
     Look last_;
+    bool settled_ = true;
 };

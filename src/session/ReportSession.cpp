@@ -122,13 +122,16 @@ void ReportSession::Start(const QString& path, LoadKind kind) {
 }
 
 void ReportSession::Cancel() {
-    if (!Loading()) return;
+    // Reading what a followed report gained is no load: stopping it would leave its rows unseen
+    // until the next change.
+    if (!Loading() || loader_->ReadingAppended()) return;
     loader_->Cancel();
     emit loadCancelled();
 }
 
 void ReportSession::Close() {
     Cancel();
+    loader_->Cancel();
     path_.clear();
     read_ = {};
     watch_->Watch({});
@@ -198,11 +201,11 @@ void ReportSession::Failed(const QString& path, std::exception_ptr error) {
 
 void ReportSession::Reload() {
     if (path_.isEmpty()) return;
-    if (Loading()) {
+    if (Loading() && !loader_->ReadingAppended()) {
         emit note(QStringLiteral("A load is running (Esc cancels it)"));
         return;
     }
-    Start(path_, LoadKind::Reload);
+    Start(path_, LoadKind::Reload); // a read of what was appended gives way: this reads it all
 }
 
 void ReportSession::FileChanged() {
@@ -218,21 +221,34 @@ void ReportSession::FileChanged() {
     }
     // Only what was appended is read when the rows are those of the file as last seen.
     if (table_.FileBytes() == read_.size && read_.size >= table_.FileTail().size()) {
-        loader_->StartReadAppended(path_, read_, std::string(table_.FileTail()));
+        // A writer still at work may be inside a line: that line waits for its end or for quiet.
+        writerQuiet_ = watch_->Settled();
+        loader_->StartReadAppended(path_, read_, std::string(table_.FileHead()), std::string(table_.FileTail()));
         loadKind_ = LoadKind::AutoReload;
         return;
     }
     Start(path_, LoadKind::AutoReload);
 }
 
-void ReportSession::Grown(const QString& path, const std::string& appended, const kiv::FileIdentity& read) {
+void ReportSession::Grown(const QString& path, const std::string& fileAppended, const kiv::FileIdentity& read) {
     if (path != path_ || table_.FileBytes() != read_.size) {
         if (!path_.isEmpty()) Start(path_, LoadKind::AutoReload);
         return;
     }
-    if (appended.empty()) { // told of a change the last follow had read already
+    if (fileAppended.empty()) { // told of a change the last follow had read already
         read_ = read;
         watch_->Watch(path_, read);
+        return;
+    }
+    // What is taken counts as read; the watch, told of less than the file holds, reports the rest
+    // after its next quiet spell.
+    const std::string_view appended =
+        writerQuiet_ ? std::string_view(fileAppended)
+                     : std::string_view(fileAppended).substr(0, table_.WholeLineBytes(fileAppended));
+    kiv::FileIdentity taken = read;
+    taken.size = read_.size + appended.size();
+    if (appended.empty()) {
+        watch_->Watch(path_, taken);
         return;
     }
     const size_t shownBefore = table_.RecordCount();
@@ -260,10 +276,10 @@ void ReportSession::Grown(const QString& path, const std::string& appended, cons
         Start(path_, LoadKind::AutoReload);
         return;
     }
-    read_ = read;
+    read_ = taken;
     if (!lastRowChanges && table_.RecordCount() > shownBefore)
         emit rowsAppended(shownBefore, table_.RecordCount() - shownBefore);
-    // From what was read: a change since is a change still to show.
-    watch_->Watch(path_, read);
+    // From what was taken: a change since, or a line held back, is a change still to show.
+    watch_->Watch(path_, taken);
     if (lastRowChanges) emit loaded(path_, LoadKind::AutoReload);
 }

@@ -24,7 +24,10 @@ class FileWatch;
 // rowsReset. Growth of a followed file arrives as rowsAppended instead: a file that only grew is
 // followed by reading and splitting what was appended; when its last line had no line break yet
 // (that row changes) the growth comes as a reset of kind AutoReload, still without reading it
-// whole. A file shrunk, rewritten or replaced is read whole.
+// whole. While the writer is still at work (the watch reported a change before a quiet spell),
+// only whole lines are taken: a last line without its break waits for its end, or for the writer
+// to be quiet. A file shrunk, rewritten or replaced (its first or last 64 KiB read before changed)
+// is read whole.
 //
 // The table changes only on the window's thread, and only inside a ChangeScope: it first stops
 // every reader registered in Readers() (workers reading the rows away from the window's thread),
@@ -57,12 +60,14 @@ class ReportSession : public QObject {
     // Reports of more rows than this are refused (kiv::TooManyRowsError) rather than shown: the
     // grid cannot reach rows past its pixel range.
     void SetRowLimit(uint64_t rows) { rowLimit_ = rows; }
+    uint64_t RowLimit() const { return rowLimit_; }
 
     // Loads the file in place of the shown report; a load still running is cancelled first.
     void Open(const QString& path);
     // Loads the shown report again (F5); tells why not by a note when it cannot now.
     void Reload();
-    // Stops the running load; the shown report stays. Emits loadCancelled when one ran.
+    // Stops the running load; the shown report stays. Emits loadCancelled when one ran. The read of
+    // what a followed report gained goes on: it is no load the user waits for.
     void Cancel();
     // Shows no report any more.
     void Close();
@@ -102,7 +107,7 @@ class ReportSession : public QObject {
     void FileChanged();
     // Adds what was appended to the shown report (read on a worker), or reads it whole when the
     // rows cannot simply go on.
-    void Grown(const QString& path, const std::string& appended, const kiv::FileIdentity& read);
+    void Grown(const QString& path, const std::string& fileAppended, const kiv::FileIdentity& read);
     void ResetCursor();
 
     // Declared first, destroyed last: the loader and watch below never outlive it.
@@ -114,6 +119,7 @@ class ReportSession : public QObject {
     bool background_ = true;
     char separator_ = ',';
     uint64_t rowLimit_ = UINT64_MAX;
+    bool writerQuiet_ = true; // when the running read of what was appended began
     LoadKind loadKind_ = LoadKind::Open;
     LoadKind lastResetKind_ = LoadKind::Open;
     BackgroundLoad* loader_ = nullptr;

@@ -1,14 +1,24 @@
 // The window's placement and the recent files from one run to the next, each test with a store of
 // its own. A "run" is a fresh window that loads the store and saves it when it closes.
+#include "CellPainter.h"
+#include "ColumnLayout.h"
+#include "KivApplication.h"
+#include "KivMain.h"
 #include "KivSettings.h"
+#include "PlotPane.h"
+#include "PlotPaneSwitch.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
+#include "YornDBControls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -48,6 +58,7 @@ QString Message(const std::function<void()>& call) {
 class TestSettings : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase();
     void init();
     void firstRunOnEmptyStore();
     void reopen_data();
@@ -71,6 +82,8 @@ class TestSettings : public QObject {
     void visiblePlacement();
     void storedPlacementOffEveryScreen_data();
     void storedPlacementOffEveryScreen();
+    void hostileValueInTheWindow_data();
+    void hostileValueInTheWindow();
 
   private:
     QString StorePath() const { return dir_->filePath("Yorn/KivViewer.conf"); }
@@ -78,9 +91,15 @@ class TestSettings : public QObject {
     QByteArray StoreLine(const QString& section, const QString& name);
 
     std::unique_ptr<QTemporaryDir> dir_;
+    QStringList errorBoxes_;
 };
 
+void TestSettings::initTestCase() {
+    KivApplication::SetErrorBox([this](const QString& message, bool) { errorBoxes_ << message; });
+}
+
 void TestSettings::init() {
+    errorBoxes_.clear();
     dir_ = std::make_unique<QTemporaryDir>();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
 }
@@ -286,21 +305,21 @@ void TestSettings::wrongKind_data() {
     const QStringList all{"/a", "/b", "/d", "/e"};
     // The store holds Left 11, Top 22, Width 333, Height 444 and the files a, b, d, e as "0", "1", "3", "4".
     QTest::newRow("State a point") << "Window/State" << QByteArray("@Point(1 2)")
-                                   << "Ungültiger Datentyp für 'State'" << QRect(11, 22, 333, 444) << all;
+                                   << "Window/State: not a number" << QRect(11, 22, 333, 444) << all;
     QTest::newRow("State bytes") << "Window/State" << QByteArray("@ByteArray(2)")
-                                 << "Ungültiger Datentyp für 'State'" << QRect(11, 22, 333, 444) << all;
+                                 << "Window/State: not a number" << QRect(11, 22, 333, 444) << all;
     QTest::newRow("Top 64 bits") << "Window/Top" << QByteArray(R"(@Variant(\0\0\0\x81\0\0\0\0\0\0\0\a))")
-                                 << "Fehler beim Holen der Daten für 'Top'" << QRect(11, 0, 333, 444) << all;
-    QTest::newRow("Width a list") << "Window/Width" << QByteArray("1, 2") << "Ungültiger Datentyp für 'Width'"
+                                 << "Window/Top: not a number" << QRect(11, 0, 333, 444) << all;
+    QTest::newRow("Width a list") << "Window/Width" << QByteArray("1, 2") << "Window/Width: not a number"
                                   << QRect(11, 22, DesignSize.width(), 444) << all;
     QTest::newRow("Height bytes") << "Window/Height" << QByteArray("@ByteArray(1)")
-                                  << "Ungültiger Datentyp für 'Height'"
+                                  << "Window/Height: not a number"
                                   << QRect(11, 22, 333, DesignSize.height()) << all;
     QTest::newRow("file 1 a rectangle")
-        << "RecentFiles/1" << QByteArray("@Rect(1 2 3 4)") << "Ungültiger Datentyp für '1'"
+        << "RecentFiles/1" << QByteArray("@Rect(1 2 3 4)") << "RecentFiles/1: not text"
         << QRect(11, 22, 333, 444) << QStringList{"/a", "/d", "/e"};
     QTest::newRow("file 0 an integer")
-        << "RecentFiles/0" << QByteArray(R"(@Variant(\0\0\0\x2\0\0\0\x5))") << "Ungültiger Datentyp für '0'"
+        << "RecentFiles/0" << QByteArray(R"(@Variant(\0\0\0\x2\0\0\0\x5))") << "RecentFiles/0: not text"
         << QRect(11, 22, 333, 444) << QStringList{"/b", "/d", "/e"};
 }
 
@@ -318,15 +337,17 @@ void TestSettings::wrongKind() {
     WriteStore(entries);
 
     auto window = NewWindow();
-    QStringList list;
-    QCOMPARE(Message([&] { kiv::LoadSettings(*window, list, true); }), message);
+    QStringList list, ignored;
+    // Ignored and said, never raised: the window starts all the same.
+    QCOMPARE(Message([&] { ignored = kiv::LoadSettings(*window, list, true); }), QString());
+    QCOMPARE(ignored, QStringList{message});
     // The bad value keeps its default; every other value applies.
     QCOMPARE(window->geometry(), geometry);
     QCOMPARE(list, recent);
     // Saving loses nothing of what was read.
     QCOMPARE(Message([&] { kiv::SaveSettings(*window, list, true); }), QString());
     QStringList again;
-    QCOMPARE(Message([&] { kiv::LoadSettings(*window, again, true); }), QString());
+    QCOMPARE(kiv::LoadSettings(*window, again, true), QStringList());
     QCOMPARE(again, recent);
 }
 
@@ -506,5 +527,111 @@ void TestSettings::storedPlacementOffEveryScreen() {
     QCOMPARE(normal.height(), 400);
 }
 
-QTEST_MAIN(TestSettings)
+// Every value the window reads, stored huge, negative, of another kind or empty: the window starts
+// without a box, shows, and works with a sane value; a value of another kind is named in the status
+// bar. The plot's values are read when the plot first opens (F9).
+void TestSettings::hostileValueInTheWindow_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("note");
+    const int designWidth = kiv::GridFacts::DefaultColumnWidths()[3];
+    struct Key {
+        const char* key;
+        const char* probe;
+        int huge, negative, otherKind, empty;
+        const char* kind; // what the read takes
+    };
+    const Key keys[] = {
+        {"Grid/Zoom", "zoom", ColumnLayout::MaxZoom, ColumnLayout::MinZoom, 100, 100, "not a number"},
+        {"Grid/FrozenColumns", "frozen", ColumnLayout::Columns - 1, 0, 0, 0, "not a number"},
+        {"Grid/HideEmptyColumns", "hide empty", 1, 1, 0, 0, "not a number"},
+        {"Grid/HiddenColumns", "shown columns", ColumnLayout::Columns, ColumnLayout::Columns, ColumnLayout::Columns,
+         ColumnLayout::Columns, "not text"},
+        {"Grid/Width.X", "width of X", designWidth, designWidth, designWidth, designWidth, "not a number"},
+        {"Window/State", "state", 0, 0, 0, 0, "not a number"},
+        {"Window/Left", "on screen", 1, 1, 1, 1, "not a number"},
+        {"Window/Top", "on screen", 1, 1, 1, 1, "not a number"},
+        {"Window/Width", "on screen", 1, 1, 1, 1, "not a number"},
+        {"Window/Height", "on screen", 1, 1, 1, 1, "not a number"},
+        {"RecentFiles/0", "recent files", 1, 1, 0, 0, "not text"},
+        {"Plot/Size", "plot fits", 1, 1, 1, 1, "not a number"},
+        {"Plot/Below", "plot below", 1, 1, 0, 0, "not a number"},
+    };
+    for (const Key& key : keys) {
+        const QString note = QStringLiteral("Ignored setting %1: %2").arg(QLatin1String(key.key), QLatin1String(key.kind));
+        const auto row = [&](const char* what, const QByteArray& value, int expected, const QString& said) {
+            QTest::addRow("%s %s", key.key, what) << QString::fromLatin1(key.key) << value
+                                                  << QString::fromLatin1(key.probe) << expected << said;
+        };
+        row("huge", "2147483647", key.huge, {});
+        row("negative", "-2147483648", key.negative, {});
+        row("a rectangle", "@Rect(1 2 3 4)", key.otherKind, note);
+        row("64 bits", R"(@Variant(\0\0\0\x81\0\0\0\0\0\0\0\a))", key.otherKind, note);
+        row("empty", "", key.empty, {});
+    }
+    QByteArray everyField;
+    for (int field = 0; field < ColumnLayout::Columns; ++field)
+        everyField += kiv::MeasurementTable::FieldDefs[size_t(field)].name.data() + QByteArray(" ");
+    QTest::newRow("Grid/HiddenColumns every one") << "Grid/HiddenColumns" << everyField << "shown columns" << 1
+                                                  << QString();
+    // With the plot below the grid: its height is bounded by the screen's.
+    QTest::newRow("Plot/Size huge, below") << "Plot/Size" << QByteArray("2147483647\nBelow=1") << "plot fits" << 1
+                                           << QString();
+}
+
+void TestSettings::hostileValueInTheWindow() {
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, probe);
+    QFETCH(int, expected);
+    QFETCH(QString, note);
+    WriteStore({{key, value}});
+    TKivMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect screen = form.screen()->availableGeometry();
+    if (probe.startsWith(QLatin1String("plot"))) form.PlotSwitch->SetOpen(true);
+    int seen = -1;
+    if (probe == QLatin1String("zoom")) {
+        seen = form.Columns->Zoom();
+    } else if (probe == QLatin1String("frozen")) {
+        seen = form.DBGrid->FrozenColumns();
+    } else if (probe == QLatin1String("hide empty")) {
+        seen = form.Columns->HidesEmptyColumns();
+    } else if (probe == QLatin1String("shown columns")) {
+        seen = 0;
+        for (int col = 0; col < form.DBGrid->ColumnCount(); ++col)
+            seen += !form.DBGrid->isColumnHidden(col);
+    } else if (probe == QLatin1String("width of X")) {
+        seen = form.Columns->BaseWidth(3);
+    } else if (probe == QLatin1String("state")) {
+        seen = int(form.windowState());
+    } else if (probe == QLatin1String("on screen")) {
+        seen = screen.contains(form.geometry()) && form.width() > 0 && form.height() > 0;
+    } else if (probe == QLatin1String("recent files")) {
+        seen = int(form.RecentFiles().size());
+    } else if (probe == QLatin1String("plot fits")) {
+        const QSplitter* splitter = form.PlotSwitch->Splitter();
+        QTRY_VERIFY(splitter->sizes().value(1) > 0); // laid out
+        const int size = splitter->sizes().value(1);
+        const int extent = splitter->orientation() == Qt::Vertical ? screen.height() : screen.width();
+        seen = form.PlotSwitch->Pane()->isVisible() && splitter->sizes().value(0) > 0 && size <= extent;
+    } else if (probe == QLatin1String("plot below")) {
+        seen = form.PlotSwitch->Splitter()->orientation() == Qt::Vertical;
+    }
+    QCOMPARE(seen, expected);
+    const auto* said = form.StatusBar->findChild<QLabel*>(QStringLiteral("IgnoredSettings"));
+    QCOMPARE(said ? said->text() : QString(), note);
+    if (said) QVERIFY(said->isVisible());
+    QCOMPARE(errorBoxes_, QStringList());
+}
+
+int main(int argc, char** argv) {
+    KivApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settings.moc"

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <limits>
 
 namespace {
 
@@ -361,6 +362,25 @@ class TestWideGrid : public QObject {
         columns.SetZoom(10);
         QCOMPARE(columns.Zoom(), ColumnLayout::MinZoom);
         QCOMPARE(window.Grid().DefaultRowHeight(), rowHeight / 2);
+    }
+
+    // The rows a report may have are those the grid reaches at its largest zoom, whatever the zoom
+    // when it was opened: zooming in later never runs the rows past the pixel range.
+    void rowLimitHoldsAtEveryZoom_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("50 %") << ColumnLayout::MinZoom;
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("300 %") << ColumnLayout::MaxZoom;
+    }
+    void rowLimitHoldsAtEveryZoom() {
+        QFETCH(int, zoom);
+        Window window;
+        window.form.Columns->SetZoom(zoom);
+        window.form.OpenFile(Fixture);
+        const uint64_t limit = window.form.Session().RowLimit();
+        window.form.Columns->SetZoom(ColumnLayout::MaxZoom);
+        // Every row's pixels, its line included, within an int at the largest zoom, and not one less.
+        QCOMPARE(limit, uint64_t(std::numeric_limits<int>::max() / window.Grid().verticalHeader()->defaultSectionSize()));
     }
 
     void settingsRoundTrip() {

@@ -121,6 +121,7 @@ class TestFollow : public QObject {
             }
             QCOMPARE(Dump(byteByByte), whole);
             QCOMPARE(std::string(byteByByte.FileTail()), file.substr(file.size() - std::min(file.size(), MeasurementTable::FollowCheckBytes)));
+            QCOMPARE(std::string(byteByByte.FileHead()), file.substr(0, MeasurementTable::FollowCheckBytes));
         }
     }
 
@@ -168,6 +169,34 @@ class TestFollow : public QObject {
             QVERIFY(table.AppendFileBytes(std::string_view(file).substr(at, 4999)));
         QCOMPARE(Dump(table), Dump(WholeLoad(file, "PT")));
         QCOMPARE(table.FileTail().size(), MeasurementTable::FollowCheckBytes);
+        QCOMPARE(std::string(table.FileHead()), file.substr(0, MeasurementTable::FollowCheckBytes));
+    }
+
+    // A line still being written is told from whole lines in every encoding: only a line break
+    // (or the NUL that ends the text) ends a line, and in UTF-16 only a whole unit is one.
+    void wholeLineBytes_data() {
+        QTest::addColumn<std::string>("file");
+        QTest::addColumn<std::string>("appended");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("lines, then half a line") << Bytes("PT,1\r\n") << Bytes("PT,2\r\nPT,15") << 6;
+        QTest::newRow("half a line only") << Bytes("PT,1\r\n") << Bytes(".25,3") << 0;
+        QTest::newRow("ends on a CR") << Bytes("PT,1\r\n") << Bytes("PT,2\r") << 5;
+        QTest::newRow("lone LFs") << Bytes("PT,1\n") << Bytes("PT,2\nPT") << 5;
+        QTest::newRow("a NUL ends the text") << Bytes("PT,1\r\n") << Bytes("PT,2\0PT") << 5;
+        QTest::newRow("text ended before") << Bytes("PT,1\0x") << Bytes("abc") << 3;
+        QTest::newRow("UTF-8") << Bytes("\xEF\xBB\xBFPT,1\r\n") << Bytes("PT,\xC3\xA4\r\nPT,\xC3") << 7;
+        QTest::newRow("UTF-16LE") << Utf16("PT,1\r\n", true) << Bytes("P\0T\0\r\0\n\0P\0") << 8;
+        QTest::newRow("UTF-16LE, a unit of CR and LF bytes") << Utf16("PT,1\r\n", true) << Bytes("\x0D\x0A") << 0;
+        QTest::newRow("UTF-16LE, the first byte ends a unit")
+            << Utf16("PT,1\r\n", true) + "P" << Bytes("\0\r\0\n\0P\0") << 5;
+        QTest::newRow("UTF-16LE, one byte") << Utf16("PT,1\r\n", true) + "P" << Bytes("\0") << 0;
+        QTest::newRow("UTF-16BE") << Utf16("PT,1\r\n", false) << Bytes("\0P\0\n\0Q") << 4;
+    }
+    void wholeLineBytes() {
+        QFETCH(std::string, file);
+        QFETCH(std::string, appended);
+        QFETCH(int, whole);
+        QCOMPARE(WholeLoad(file, {}).WholeLineBytes(appended), size_t(whole));
     }
 
     // The reader gives what was appended only when the file just grew.
@@ -183,6 +212,11 @@ class TestFollow : public QObject {
             << std::string("PT,1\r\n") << std::string("PT,9\r\nPT,2\r\n") << false;
         QTest::newRow("rewritten 40 KiB before the old end")
             << std::string(100000, 'x') << std::string(60000, 'x') + "y" + std::string(39999, 'x') + "z" << false;
+        QTest::newRow("header rewritten 190 KB before the old end")
+            << std::string(200000, 'x') << std::string(10000, 'x') + "y" + std::string(189999, 'x') + "z" << false;
+        QTest::newRow("grown behind 200 KB") << std::string(200000, 'x') << std::string(200001, 'x') << true;
+        QTest::newRow("short file, first bytes rewritten")
+            << std::string("PT,1\r\nPT,2\r\n") << std::string("PT,9\r\nPT,2\r\nPT,3\r\n") << false;
     }
     void readAppended() {
         QFETCH(std::string, before);
@@ -197,14 +231,14 @@ class TestFollow : public QObject {
         // A later time of change, as a clock that ticks coarsely would still give.
         known.modifiedNs -= 1000000000;
         FileIdentity read;
-        const auto appended = ReadAppended(path, known, table.FileTail(), &read);
+        const auto appended = ReadAppended(path, known, table.FileHead(), table.FileTail(), &read);
         QCOMPARE(appended.has_value(), grown);
         if (!grown) return;
         QCOMPARE(*appended, after.substr(before.size()));
         QCOMPARE(read.size, uint64_t(after.size()));
         QCOMPARE(read.inode, known.inode);
         // More than the caller takes at once is read whole.
-        QVERIFY(!ReadAppended(path, known, table.FileTail(), nullptr, appended->size() - 1).has_value());
+        QVERIFY(!ReadAppended(path, known, table.FileHead(), table.FileTail(), nullptr, appended->size() - 1).has_value());
     }
 
     // Told of a change already read, the reader finds nothing appended, and no reason to read whole.
@@ -214,7 +248,7 @@ class TestFollow : public QObject {
         MeasurementTable table;
         FileIdentity known;
         table.LoadFromFile(path, ',', nullptr, {}, &known);
-        const auto appended = ReadAppended(path, known, table.FileTail());
+        const auto appended = ReadAppended(path, known, table.FileHead(), table.FileTail());
         QVERIFY(appended.has_value());
         QVERIFY(appended->empty());
     }
@@ -229,8 +263,8 @@ class TestFollow : public QObject {
         table.LoadFromFile(path, ',', nullptr, {}, &known);
         std::ofstream(next, std::ios::binary | std::ios::trunc) << "PT,1\r\nPT,2\r\n";
         QVERIFY(std::rename(next.c_str(), path.c_str()) == 0);
-        QVERIFY(!ReadAppended(path, known, table.FileTail()).has_value());
-        QVERIFY_THROWS_EXCEPTION(LoadError, ReadAppended(path + ".gone", known, table.FileTail()));
+        QVERIFY(!ReadAppended(path, known, table.FileHead(), table.FileTail()).has_value());
+        QVERIFY_THROWS_EXCEPTION(LoadError, ReadAppended(path + ".gone", known, table.FileHead(), table.FileTail()));
     }
 };
 

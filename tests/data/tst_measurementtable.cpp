@@ -98,6 +98,8 @@ class TestMeasurementTable : public QObject {
     void valuesAreCutTo100Bytes();
     void utf16AndAnsiGiveTheSameRows();
     void failedLoadKeepsRows();
+    void rowsPastTheLimitNameIt_data();
+    void rowsPastTheLimitNameIt();
     void loadReplacesRows();
     void filter_data();
     void filter();
@@ -231,6 +233,51 @@ void TestMeasurementTable::failedLoadKeepsRows() {
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(LoadError, table.LoadFromFile(dir.filePath("gone.csv").toStdString()));
     QCOMPARE(Shown(table), before);
+}
+
+// A table takes at most as many rows as ROWNO counts (2^31 - 1), or fewer when asked: a file of
+// more is refused with the limit, counted before the rows are joined, whether one chunk of the
+// text or all of them together pass it; the rows stay as they were.
+void TestMeasurementTable::rowsPastTheLimitNameIt_data() {
+    QTest::addColumn<uint64_t>("maxRows");
+    QTest::addColumn<size_t>("chunkBytes");
+    QTest::addColumn<QString>("said"); // empty: loaded
+    QTest::newRow("one chunk past it") << uint64_t(5) << size_t(0)
+                                       << "hat mehr als 5 Zeilen; Kiv Viewer zeigt höchstens 5 Zeilen.";
+    QTest::newRow("chunks together past it") << uint64_t(5) << size_t(16)
+                                             << "hat 12 Zeilen; Kiv Viewer zeigt höchstens 5 Zeilen.";
+    QTest::newRow("at the limit") << uint64_t(12) << size_t(16) << QString();
+    // A limit past ROWNO's range is ROWNO's.
+    QTest::newRow("past what ROWNO counts") << (uint64_t(1) << 40) << size_t(0) << QString();
+}
+
+void TestMeasurementTable::rowsPastTheLimitNameIt() {
+    QFETCH(uint64_t, maxRows);
+    QFETCH(size_t, chunkBytes);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("rows.csv"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int row = 1; row <= 12; ++row)
+        f.write("PT," + QByteArray::number(row) + "\r\n");
+    f.close();
+    MeasurementTable table;
+    Load(table, WorkedExample);
+    const QStringList before = Shown(table);
+    LoadOptions options;
+    options.threads = 2;
+    options.chunkBytes = chunkBytes;
+    options.maxRows = maxRows;
+    try {
+        table.LoadFromFile(f.fileName().toStdString(), ',', nullptr, options);
+        QVERIFY2(said.isEmpty(), "loaded past the limit");
+        QCOMPARE(table.TotalRowCount(), size_t(12));
+    } catch (const LoadError& e) {
+        const QString text = QString::fromUtf8(e.what());
+        QVERIFY2(!said.isEmpty() && text.startsWith("Datei " + f.fileName()) && text.endsWith(said), e.what());
+        QCOMPARE(e.Cause(), LoadError::Reason::TooBig);
+        QCOMPARE(Shown(table), before);
+    }
 }
 
 void TestMeasurementTable::loadReplacesRows() {

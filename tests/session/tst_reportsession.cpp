@@ -280,6 +280,18 @@ class TestReportSession : public QObject {
                                                << "read whole";
         QTest::newRow("shrunk") << fixture + "PT,P9\r\n" << fixture << "write" << "read whole";
         QTest::newRow("replaced by a rename") << fixture << fixture + "PT,P9\r\n" << "rename" << "read whole";
+        QTest::newRow("truncated and written again, longer")
+            << fixture << "PT,Q1\r\n" + fixture + "PT,Q2\r\n" << "truncate" << "read whole";
+        // A measuring program updates its header or a count in place while it appends: a line in the
+        // first 64 KiB changed, more than 64 KiB before the old end.
+        QByteArray longReport = fixture;
+        for (int i = 0; longReport.size() < 200000; ++i)
+            longReport += "PT,P" + QByteArray::number(i) + ",1.5,2.5,3.5\r\n";
+        QByteArray headerUpdated = longReport;
+        headerUpdated.replace(headerUpdated.indexOf("PLN,E1"), 6, "ZZZ,E1");
+        QTest::newRow("first 64 KiB rewritten, then appended")
+            << longReport << headerUpdated + "PT,N1\r\nPT,N2\r\n" << "write" << "read whole";
+        QTest::newRow("appended behind 200 KB") << longReport << longReport + "PT,N1\r\n" << "write" << "appended";
     }
     void followsChangesOnDisk() {
         QFETCH(QByteArray, before);
@@ -299,6 +311,8 @@ class TestReportSession : public QObject {
             const QString next = Path("followed.new");
             QVERIFY(Write(next, after));
             QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(report).constData()) == 0);
+        } else if (how == QLatin1String("truncate")) {
+            QVERIFY(Write(report, after));
         } else {
             QFile file(report);
             // In place, as a measuring program writes: the same file, never truncated when it grows.
@@ -362,6 +376,77 @@ class TestReportSession : public QObject {
         file.close();
         QTRY_COMPARE_WITH_TIMEOUT(session.Table().TotalRowCount(), size_t(12 + written), 10000);
         QVERIFY(started.isEmpty());
+    }
+
+    // A line still being written is not shown while the writer goes on: only whole lines come in,
+    // and the last line, never ended, once the writer has been quiet.
+    void unfinishedLineWaitsWhileTheWriterGoesOn() {
+        const QString report = Path("halfway.csv");
+        QVERIFY(Write(report, FixtureBytes()));
+        ReportSession session;
+        QVERIFY(Open(session, report));
+        QSignalSpy started(&session, &ReportSession::loadStarted);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::Append | QIODevice::Unbuffered));
+        // Every write ends inside a line: the rest of one line and the start of the next.
+        QByteArray written = "PT,P0,15";
+        file.write(written);
+        int lines = 0;
+        bool writing = true;
+        QStringList shownHalfway;
+        const auto look = [&](auto&&...) {
+            if (writing && session.Table().EndsInsideLine())
+                shownHalfway << QString::fromLatin1(session.Table().Row(session.Table().TotalRowCount() - 1).Span());
+        };
+        connect(&session, &ReportSession::rowsAppended, this, look);
+        connect(&session, &ReportSession::rowsReset, this, look);
+        QTimer writer;
+        connect(&writer, &QTimer::timeout, this, [&] {
+            const QByteArray piece = ".25,2,3\r\nPT,P" + QByteArray::number(++lines) + ",15";
+            file.write(piece);
+            written += piece;
+        });
+        writer.start(40);
+        // Rows come in while the writer goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(session.Table().TotalRowCount() > 12 + 5, 10000);
+        writing = false;
+        writer.stop();
+        file.close();
+        QVERIFY2(shownHalfway.isEmpty(), qPrintable(shownHalfway.join(QLatin1Char('|'))));
+        // Quiet now: the line without its end is shown as a load shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(session.Table().TotalRowCount(), size_t(12 + lines + 1), 10000);
+        const kiv::RowView last = session.Table().Row(session.Table().TotalRowCount() - 1);
+        QCOMPARE(last.Text(3), std::string_view("15"));
+        QCOMPARE(session.Table().FileBytes(), uint64_t(FixtureBytes().size() + written.size()));
+        QVERIFY(started.isEmpty());
+    }
+
+    // Escape stops loads, never the reading of what a followed report gained.
+    void cancelLeavesTheFollowRead() {
+        const QString report = Path("followed-cancel.csv");
+        QVERIFY(Write(report, FixtureBytes()));
+        ReportSession session;
+        QVERIFY(Open(session, report));
+        QSignalSpy cancelled(&session, &ReportSession::loadCancelled);
+        int cancelsDuringRead = 0;
+        // After the session's own handler: the read of what was appended is running now.
+        connect(&session.Watch(), &FileWatch::changed, this, [&] {
+            if (!session.Loading()) return;
+            ++cancelsDuringRead;
+            session.Cancel();
+        });
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("PT,P9\r\nPT,P10\r\n") > 0);
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(session.Table().TotalRowCount(), size_t(14), 10000);
+        QVERIFY(cancelsDuringRead > 0);
+        QVERIFY(cancelled.isEmpty());
+        // A load is still stopped.
+        session.Reload();
+        QVERIFY(session.Loading());
+        session.Cancel();
+        QCOMPARE(cancelled.size(), 1);
     }
 
     // More rows than the grid can reach are refused with the limit, not shown as a blank grid.
