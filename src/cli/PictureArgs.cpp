@@ -14,6 +14,18 @@ std::optional<int> Dimension(std::string_view text) {
     return value;
 }
 
+std::string LowerSuffix(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    std::string suffix = path.substr(dot);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return suffix;
+}
+
+[[maybe_unused]] bool IsSvgName(const std::string& path) {
+    return LowerSuffix(path) == ".svg";
+}
+
 } // namespace
 
 std::optional<int> ParseInt(std::string_view text) {
@@ -38,10 +50,7 @@ std::optional<PictureSize> ParsePictureSize(std::string_view text) {
 }
 
 bool IsPictureName(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string suffix = path.substr(dot);
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string suffix = LowerSuffix(path);
     return suffix == ".png" || suffix == ".svg" || suffix == ".pdf";
 }
 
@@ -96,6 +105,10 @@ std::optional<int> CheckPicture(const PictureArgs& read, PictureSize& size) {
     if (!parsed) return RefusePicture("Ungültige Bildgröße " + read.size + " (BREITExHÖHE, je 1 bis 16384).");
     if (read.out && !IsPictureName(*read.out))
         return RefusePicture("Bild " + *read.out + " kann nicht geschrieben werden: nur .png, .svg oder .pdf.");
+#ifdef KIV_WITHOUT_SVG
+    if (read.out && IsSvgName(*read.out))
+        return RefusePicture("Bild " + *read.out + " kann nicht geschrieben werden: dieser Build schreibt kein SVG, nur .png oder .pdf.");
+#endif
     size = *parsed;
     return std::nullopt;
 }

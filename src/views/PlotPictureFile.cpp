@@ -10,7 +10,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#ifndef KIV_WITHOUT_SVG
 #include <QSvgGenerator>
+#endif
 
 namespace kiv {
 namespace {
@@ -38,6 +40,7 @@ bool SavePlotPicture(QSize size, const std::vector<PlotOp>& ops, const QString& 
         image.fill(Qt::white);
         return Paint(image, ops, font) && image.save(path, "PNG");
     }
+#ifndef KIV_WITHOUT_SVG
     if (suffix == u"svg") {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -48,6 +51,7 @@ bool SavePlotPicture(QSize size, const std::vector<PlotOp>& ops, const QString& 
         svg.setTitle(QStringLiteral("Plot"));
         return Paint(svg, ops, font) && file.error() == QFileDevice::NoError;
     }
+#endif
     if (suffix == u"pdf") {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -67,7 +71,11 @@ bool SavePlotPicture(QSize size, const std::vector<PlotOp>& ops, const QString& 
 void SavePictureWithDialog(QWidget& pane, const std::function<bool(const QString&)>& save) {
     const QString path = QFileDialog::getSaveFileName(
         &pane, QStringLiteral("Save Picture"), QString(),
+#ifdef KIV_WITHOUT_SVG
+        QStringLiteral("PNG picture (*.png);;PDF document (*.pdf)"));
+#else
         QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;PDF document (*.pdf)"));
+#endif
     if (path.isEmpty()) return;
     if (!save(path))
         throw std::runtime_error(
