@@ -211,6 +211,9 @@ set -e
 # 5. The installer: silent install and uninstall, for all users (wine's user is an administrator)
 # and for the current user.
 expected_files=$( (cd "$dist" && find . -type f; echo ./uninstall.exe) | sort)
+# Drive C: but Windows' own folder and the temporary folders: the uninstaller runs from a copy of
+# itself in Temp that is removed at the next restart (PendingFileRenameOperations), as on Windows.
+drive_listing() { find "$drive_c" -path "$drive_c/windows" -prune -o -print | grep -v '/users/[^/]*/Temp/' | sort; }
 reg_has() { wine reg query "$1" /v "$2" > /dev/null 2>&1; }
 reg_key() { wine reg query "$1" > /dev/null 2>&1; }
 for mode in all current; do
@@ -223,7 +226,7 @@ for mode in all current; do
     menu="$dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Kiv Viewer.lnk"
     dir="$dir/AppData/Local/Programs/Kiv Viewer"
   fi
-  before=$(find "$drive_c" -path "$drive_c/windows" -prune -o -print | sort)
+  before=$(drive_listing)
   wine "$setup" /S $option > "$work/setup-$mode.log" 2>&1 || fail "$mode users: the installer failed"
   installed=$( (cd "$dir" 2> /dev/null && find . -type f) | sort)
   [ "$installed" = "$expected_files" ] || fail "$mode users: installed files differ: $(diff <(echo "$expected_files") <(echo "$installed") | head -5)"
@@ -236,8 +239,8 @@ for mode in all current; do
   [ "$(tr -d '\r' < "$work/installed-version.txt")" = "$version" ] || fail "$mode users: the installed viewer's version is '$(cat "$work/installed-version.txt")'"
   # The uninstaller runs from a copy of itself and returns at once: wait for what it removes.
   wine "$dir/uninstall.exe" /S > "$work/uninstall-$mode.log" 2>&1 || fail "$mode users: the uninstaller failed"
-  gone() { [ ! -e "$dir" ] && [ ! -e "$menu" ] && [ "$(find "$drive_c" -path "$drive_c/windows" -prune -o -print | sort)" = "$before" ]; }
-  wait_until 60 gone || fail "$mode users: left behind: $(diff <(echo "$before") <(find "$drive_c" -path "$drive_c/windows" -prune -o -print | sort) | head -5)"
+  gone() { [ ! -e "$dir" ] && [ ! -e "$menu" ] && [ "$(drive_listing)" = "$before" ]; }
+  wait_until 60 gone || fail "$mode users: left behind: $(diff <(echo "$before") <(drive_listing) | head -5)"
   ! reg_key "$hive\\Software\\Classes\\KivViewer.Report" || fail "$mode users: the ProgID is left"
   ! reg_has "$hive\\Software\\Classes\\.csv\\OpenWithProgids" KivViewer.Report || fail "$mode users: the Open with entry is left"
   ! reg_key "$hive\\Software\\Classes\\Applications\\kivviewer.exe" || fail "$mode users: the Applications entry is left"

@@ -6,7 +6,7 @@
 ; For the current user (no administrator needed; %LOCALAPPDATA%\Programs\Kiv Viewer, HKCU) or for
 ; all users (administrators; Program Files, HKLM): /CurrentUser or /AllUsers on the command line,
 ; otherwise all users when run by an administrator. /S installs and uninstalls silently.
-Unicode true
+Target amd64-unicode ; a 64-bit installer: the viewer is 64-bit, and so wine64 alone runs it
 ManifestDPIAware true
 RequestExecutionLevel highest
 SetCompressor /SOLID lzma
@@ -136,5 +136,6 @@ Section "Uninstall"
   !insertmacro UninstallFiles
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  RMDir "$LOCALAPPDATA\Programs" ; made by a per-user install; kept when anything else is in it
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
