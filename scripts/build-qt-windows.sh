@@ -53,7 +53,10 @@ if [ -f "$stamp" ]; then
 fi
 mkdir -p "$cache"
 exec 9> "$cache/.lock"
-flock 9 # another build of the same cache waits here, then finds it complete
+if ! flock -n 9; then # another build of the same cache: wait for it, then find it complete
+  echo "Waiting for another build of Qt for Windows to finish (lock $cache/.lock)"
+  flock 9
+fi
 if [ -f "$stamp" ]; then
   echo "Qt $upstream for Windows: $prefix (cached)"
   exit 0
@@ -84,8 +87,14 @@ if [ -z "$source_dir" ] || [ ! -f "$source_dir/CMakeLists.txt" ]; then
 fi
 echo "Building Qt $upstream for Windows from $source_dir into $prefix"
 
+# The build goes on where a stopped one left off, as long as the toolchain file it was configured
+# with is still there (a copy of the repository's, which may move or go).
+built_with=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$work/build/CMakeCache.txt" 2> /dev/null || true)
+[ -z "$built_with" ] || [ -f "$built_with" ] || rm -rf "$work/build"
+mkdir -p "$work/toolchain"
+cp cmake/mingw-w64-x86_64.cmake cmake/mingw-w64-x86_64-shared.cmake "$work/toolchain/"
 [ -f "$work/build/CMakeCache.txt" ] ||
-  cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain/mingw-w64-x86_64-shared.cmake" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake "${options[@]}" > "$work/configure.log"
 nice -n 10 cmake --build "$work/build" -j "${KIV_QT_JOBS:-2}"

@@ -144,7 +144,7 @@ has_window_closed() { ! has_window "$1"; }
 stopped() { ! kill -0 "$viewer" 2> /dev/null; }
 
 # The references, from the Linux build.
-cp examples/report.csv "$work/report.csv"
+cp examples/gearbox-housing.csv "$work/report.csv"
 build/bin/kivviewer-cli render "$work/report.csv" --out "$work/linux.png" --size 1280x720
 build/bin/kivviewer-cli export "$work/report.csv" --format csv --out "$work/linux-export.csv"
 
@@ -167,7 +167,7 @@ check_report() { # LINUX-PATH WINDOWS-PATH NAME: opens, compares, exports, close
 check_report "$work/report.csv" "$(windows_path "$work/report.csv")" example
 # 2. A name beyond ASCII, on drive C:.
 mkdir -p "$drive_c/Prüfung"
-cp examples/report.csv "$drive_c/Prüfung/Ø 12 €.csv"
+cp examples/gearbox-housing.csv "$drive_c/Prüfung/Ø 12 €.csv"
 check_report "$drive_c/Prüfung/Ø 12 €.csv" 'C:\Prüfung\Ø 12 €.csv' non-ascii
 
 # 3. Plot, part view, PDF and a growing file, in one session.
@@ -187,7 +187,7 @@ if start_viewer "$(windows_path "$work/report.csv")"; then
     fail "the PDF export was not written"
   fi
   # The appended row shows: the next export holds it, as the Linux build's export of the grown file.
-  tail -n 1 examples/report.csv >> "$work/report.csv"
+  printf 'PT,APPENDED-1,21.0000,16.0000,0.0040,0.0000,0.0000,1.0000,,,0.0040,,,,,,Scan A\r\n' >> "$work/report.csv"
   build/bin/kivviewer-cli export "$work/report.csv" --format csv --out "$work/linux-appended.csv"
   appended() { export_file "$work/report-export.csv" && cmp -s "$work/linux-appended.csv" "$work/report-export.csv"; }
   wait_until 60 appended || fail "the appended row did not reach the export"
