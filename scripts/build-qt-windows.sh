@@ -92,7 +92,9 @@ echo "Building Qt $upstream for Windows from $source_dir into $prefix"
 built_with=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$work/build/CMakeCache.txt" 2> /dev/null || true)
 [ -z "$built_with" ] || [ -f "$built_with" ] || rm -rf "$work/build"
 mkdir -p "$work/toolchain"
-cp cmake/mingw-w64-x86_64.cmake cmake/mingw-w64-x86_64-shared.cmake "$work/toolchain/"
+for file in mingw-w64-x86_64.cmake mingw-w64-x86_64-shared.cmake; do # unchanged: no new configure
+  cmp -s "cmake/$file" "$work/toolchain/$file" || cp "cmake/$file" "$work/toolchain/$file"
+done
 [ -f "$work/build/CMakeCache.txt" ] ||
   cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain/mingw-w64-x86_64-shared.cmake" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
