@@ -128,8 +128,8 @@ export_file() { # TARGET-LINUX-PATH [FORMAT-KEY]
   rm -f "$1"
   activate '^Kiv Viewer' || return 1
   xdotool key ctrl+e
-  wait_until 30 has_window '^Export$' || return 1
-  activate '^Export$' || return 1
+  wait_until 30 has_window '^Export($| — )' || return 1
+  activate '^Export($| — )' || return 1
   if [ -n "${2:-}" ]; then
     xdotool key Tab Tab Tab "$2"
   fi
