@@ -8,6 +8,7 @@
 #   Linux build's export; and a PDF (read back with pdfinfo);
 # - appends a row to the open file: the next export holds it;
 # - closes with Ctrl+Q;
+# - kivviewer.exe carries its icon and version resources;
 # - kivviewer-cli-qt.exe refuses an SVG picture (this Qt has no SVG);
 # - installs silently for all users and for the current user and uninstalls: the files, the Start
 #   menu entry, the "Open with" entries are there, then nothing of them is left.
@@ -195,7 +196,14 @@ if start_viewer "$(windows_path "$work/report.csv")"; then
   wait_until 30 stopped || fail "Ctrl+Q did not close the viewer"
 fi
 
-# 4. kivviewer-cli-qt.exe without Qt SVG: SVG refused in words, PNG drawn.
+# 4. The viewer's resources: its icon (group icon, type 14) and its version (type 16), at the top of
+# the resource tree.
+resource_types=$(x86_64-w64-mingw32-objdump -p "$dist/kivviewer.exe" | sed -n '/The .rsrc Resource Directory/,$p' |
+                 sed -nE 's/^[0-9a-f]+   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p' | tr '\n' ' ')
+[[ " $resource_types" == *" e "* && " $resource_types" == *" 10 "* ]] ||
+  fail "kivviewer.exe lacks its icon or version resource (resource types: $resource_types)"
+
+# 5. kivviewer-cli-qt.exe without Qt SVG: SVG refused in words, PNG drawn.
 set +e
 wine "$dist/kivviewer-cli.exe" plot "$(windows_path "$work/report.csv")" --out "$(windows_path "$work/plot.svg")" \
   > "$work/svg.out" 2> "$work/svg.err"
@@ -208,7 +216,7 @@ set -e
   fail "plot --out x.svg: exit $svg_exit, $(cat "$work/svg.err")"
 { [ "$png_exit" -eq 0 ] && file "$work/plot.png" | grep -q 'PNG image'; } || fail "plot --out x.png: exit $png_exit, $(cat "$work/png.err")"
 
-# 5. The installer: silent install and uninstall, for all users (wine's user is an administrator)
+# 6. The installer: silent install and uninstall, for all users (wine's user is an administrator)
 # and for the current user.
 expected_files=$( (cd "$dist" && find . -type f; echo ./uninstall.exe) | sort)
 # Drive C: but Windows' own folder and the temporary folders: the uninstaller runs from a copy of
