@@ -15,7 +15,7 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 !include x64.nsh
 !include MUI2.nsh
-!include ${FILES}
+!include "${FILES}"
 
 !define APP "Kiv Viewer"
 !define PUBLISHER "Yorn Messtechnik"
