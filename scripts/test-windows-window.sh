@@ -214,7 +214,7 @@ png_exit=$?
 set -e
 { [ "$svg_exit" -eq 2 ] && grep -q 'schreibt kein SVG' "$work/svg.err" && [ ! -e "$work/plot.svg" ]; } ||
   fail "plot --out x.svg: exit $svg_exit, $(cat "$work/svg.err")"
-{ [ "$png_exit" -eq 0 ] && file "$work/plot.png" | grep -q 'PNG image'; } || fail "plot --out x.png: exit $png_exit, $(cat "$work/png.err")"
+{ [ "$png_exit" -eq 0 ] && [ "$(head -c 4 "$work/plot.png" | tail -c 3)" = PNG ]; } || fail "plot --out x.png: exit $png_exit, $(cat "$work/png.err")"
 
 # 6. The installer: silent install and uninstall, for all users (wine's user is an administrator)
 # and for the current user.
