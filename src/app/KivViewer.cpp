@@ -11,8 +11,11 @@
 #include <QTimer>
 
 #ifdef Q_OS_WIN
+// shellapi.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 #endif
 
 namespace {

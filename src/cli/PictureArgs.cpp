@@ -107,7 +107,9 @@ std::optional<int> CheckPicture(const PictureArgs& read, PictureSize& size) {
         return RefusePicture("Bild " + *read.out + " kann nicht geschrieben werden: nur .png, .svg oder .pdf.");
 #ifdef KIV_WITHOUT_SVG
     if (read.out && IsSvgName(*read.out))
-        return RefusePicture("Bild " + *read.out + " kann nicht geschrieben werden: dieser Build schreibt kein SVG, nur .png oder .pdf.");
+        return RefusePicture(
+            "Bild " + *read.out +
+            " kann nicht geschrieben werden: dieser Build schreibt kein SVG, nur .png oder .pdf.");
 #endif
     size = *parsed;
     return std::nullopt;
