@@ -8,18 +8,40 @@
 #include "StyleManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QTimer>
 
-int main(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
 #ifdef Q_OS_WIN
-        arguments << QFile::decodeName(argv[i]); // the C runtime's arguments are in the ANSI code page
+// shellapi.h needs windows.h before it.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#endif
+
+namespace {
+
+QStringList Arguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    // The C runtime's arguments are in the ANSI code page, which cannot name every file: the
+    // wide command line can.
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    for (int i = 0; i < count; ++i)
+        arguments << QString::fromWCharArray(wide[i]);
+    ::LocalFree(wide);
 #else
+    for (int i = 0; i < argc; ++i)
         arguments << NativeName::Decode(argv[i]); // a name need not be UTF-8: its bytes are kept
 #endif
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QStringList arguments = Arguments(argc, argv);
     // A window closed by a signal leaves no half-written export behind.
     kiv::LiveTemporaries::RemoveOnSignals();
     const CommandLine command = ParseCommandLine(arguments);

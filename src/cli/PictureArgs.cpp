@@ -17,6 +17,18 @@ std::optional<int> Dimension(std::string_view text) {
     return value;
 }
 
+std::string LowerSuffix(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    std::string suffix = path.substr(dot);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return suffix;
+}
+
+[[maybe_unused]] bool IsSvgName(const std::string& path) {
+    return LowerSuffix(path) == ".svg";
+}
+
 } // namespace
 
 std::optional<int> ParseInt(std::string_view text) {
@@ -41,10 +53,7 @@ std::optional<PictureSize> ParsePictureSize(std::string_view text) {
 }
 
 bool IsPictureName(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string suffix = path.substr(dot);
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string suffix = LowerSuffix(path);
     return suffix == ".png" || suffix == ".svg" || suffix == ".pdf";
 }
 
@@ -102,6 +111,12 @@ std::optional<int> CheckPicture(const PictureArgs& read, PictureSize& size) {
     if (!PictureFits(parsed->width, parsed->height)) return RefusePicture(PictureTooLarge(parsed->width, parsed->height));
     if (read.out && !IsPictureName(*read.out))
         return RefusePicture("Bild " + *read.out + " kann nicht geschrieben werden: nur .png, .svg oder .pdf.");
+#ifdef KIV_WITHOUT_SVG
+    if (read.out && IsSvgName(*read.out))
+        return RefusePicture(
+            "Bild " + *read.out +
+            " kann nicht geschrieben werden: dieser Build schreibt kein SVG, nur .png oder .pdf.");
+#endif
     // Before the report is read: a target that will be refused costs no load.
     if (read.out) try {
             CheckReplaceable(*read.out);

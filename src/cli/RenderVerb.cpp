@@ -103,9 +103,10 @@ int RunRender(const Args& args) {
     char name[] = "kivviewer-cli";
     char* argv[] = {name, nullptr};
     KivApplication app(argc, argv);
-    // No one is there to dismiss a message box: failures go to stderr.
+    // No one is there to dismiss a message box: failures go to stderr, in UTF-8 as every other
+    // message of the tool (the ANSI code page on Windows would lose what it cannot spell).
     KivApplication::SetErrorBox(
-        [](const QString& message, bool) { std::cerr << message.toLocal8Bit().constData() << '\n'; });
+        [](const QString& message, bool) { std::cerr << message.toUtf8().constData() << '\n'; });
     QImage picture;
     try {
         picture = RenderMainWindow(request);

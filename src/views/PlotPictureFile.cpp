@@ -12,7 +12,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#ifndef KIV_WITHOUT_SVG
 #include <QSvgGenerator>
+#endif
 
 namespace kiv {
 namespace {
@@ -46,7 +48,11 @@ void WritePicture(QSize size, const std::vector<PlotOp>& ops, const std::string&
         WritePng(image, pathUtf8);
         return;
     }
+#ifdef KIV_WITHOUT_SVG
+    if (suffix == u"svg") throw WriteRefused("Dieser Build schreibt kein SVG, nur .png oder .pdf.");
+#endif
     ReplacementDevice device(pathUtf8);
+#ifndef KIV_WITHOUT_SVG
     if (suffix == u"svg") {
         QSvgGenerator svg;
         svg.setOutputDevice(&device);
@@ -54,7 +60,9 @@ void WritePicture(QSize size, const std::vector<PlotOp>& ops, const std::string&
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(QStringLiteral("Plot"));
         if (!Paint(svg, ops, font)) PainterFailed(device);
-    } else {
+    } else
+#endif
+    {
         QPdfWriter pdf(&device);
         pdf.setResolution(96);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -84,7 +92,11 @@ void SavePlotPicture(QSize size, const std::vector<PlotOp>& ops, const std::stri
 void SavePictureWithDialog(QWidget& pane, const std::function<void(const std::string&)>& save) {
     const QString path = QFileDialog::getSaveFileName(
         &pane, QStringLiteral("Save Picture"), QString(),
+#ifdef KIV_WITHOUT_SVG
+        QStringLiteral("PNG picture (*.png);;PDF document (*.pdf)"));
+#else
         QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;PDF document (*.pdf)"));
+#endif
     if (!path.isEmpty()) save(path.toStdString());
 }
 

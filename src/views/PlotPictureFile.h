@@ -14,7 +14,8 @@ class QWidget;
 
 namespace kiv {
 
-// Writes the plot as drawn into a picture file whose suffix says the format: .png, .svg (Qt SVG)
+// Writes the plot as drawn into a picture file whose suffix says the format: .png, .svg (Qt SVG;
+// not in a build without it, KIV_WITHOUT_SVG)
 // or .pdf (one page the picture's size), replacing the file whole (FileReplacement's rules).
 // Throws WriteError, or WriteRefused for a refused name, format or size (PictureLimits.h), with
 // the German message "Bild NAME kann nicht geschrieben werden. REASON".

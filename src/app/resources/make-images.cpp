@@ -1,9 +1,12 @@
 // Draws the viewer's pictures at build time: the two tool-button glyphs (white on transparent,
 // 32 x 32), the maker's logo and the application icon in every size the desktop's icon theme
-// asks for, plus the same icon drawing as SVG for the theme's scalable folder.
+// asks for, plus the same icon drawing as SVG for the theme's scalable folder and as a Windows icon
+// file holding every size up to 256.
 // Usage: kiv-make-images OUTDIR ICON_SIZE...
 #include "../BundledFonts.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -118,6 +121,33 @@ bool SaveAppIconSvg(const QString& path) {
     return p.end();
 }
 
+// Qt writes one picture per .ico file; Windows wants all sizes in one, each may be a PNG.
+bool SaveAppIconIco(const QString& path, const QList<int>& sizes) {
+    QList<QPair<int, QByteArray>> pictures;
+    for (int size : sizes) {
+        if (size > 256) continue; // the format's largest
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !AppIcon(size).save(&buffer, "PNG")) return false;
+        pictures.append({size, png});
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(pictures.size()); // reserved, type icon, count
+    quint32 offset = 6 + 16 * quint32(pictures.size());
+    for (const auto& [size, png] : pictures) {
+        const quint8 side = size == 256 ? 0 : quint8(size); // 0 stands for 256
+        out << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(png.size())
+            << offset;
+        offset += quint32(png.size());
+    }
+    for (const auto& picture : pictures)
+        out.writeRawData(picture.second.constData(), int(picture.second.size()));
+    return out.status() == QDataStream::Ok && file.flush();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,10 +162,12 @@ int main(int argc, char** argv) {
     QDir().mkpath(out.path());
     bool ok = ExitGlyph().save(out.filePath("exit.png")) && OpenGlyph().save(out.filePath("open.png")) &&
               LogoPicture().save(out.filePath("logo.png"));
+    QList<int> sizes;
     for (int i = 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
         ok = ok && size > 0 && AppIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)));
+        sizes.append(size);
     }
-    ok = ok && SaveAppIconSvg(out.filePath("icon.svg"));
+    ok = ok && SaveAppIconSvg(out.filePath("icon.svg")) && SaveAppIconIco(out.filePath("icon.ico"), sizes);
     return ok ? 0 : 1;
 }
