@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 struct BackgroundLoad::Result {
     std::shared_ptr<kiv::LoadProgress> progress; // tells this load's result from a later one's
@@ -19,10 +20,14 @@ struct BackgroundLoad::Result {
 };
 
 // A detached worker may finish after its BackgroundLoad is gone: it posts through this box, which
-// the destructor empties under the lock, so a post reaches a live object or none.
+// the destructor empties under the lock, so a post reaches a live object or none. The result itself
+// is handed over in the box, under its lock, and only a bare wake-up crosses Qt's event queue: what
+// a worker wrote is read by the UI thread after the same lock, a hand-over every thread checker
+// sees.
 struct BackgroundLoad::Mailbox {
     std::mutex lock;
     BackgroundLoad* owner = nullptr;
+    std::vector<std::shared_ptr<BackgroundLoad::Result>> posted;
 };
 
 BackgroundLoad::BackgroundLoad(QObject* parent) : QObject(parent), mailbox_(std::make_shared<Mailbox>()) {
@@ -32,7 +37,8 @@ BackgroundLoad::BackgroundLoad(QObject* parent) : QObject(parent), mailbox_(std:
 BackgroundLoad::~BackgroundLoad() {
     Cancel();
     const std::lock_guard locked(mailbox_->lock);
-    mailbox_->owner = nullptr; // a result posted before this dies with this object's events
+    mailbox_->owner = nullptr;
+    mailbox_->posted.clear(); // results posted before this die with it
 }
 
 void BackgroundLoad::Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows) {
@@ -74,9 +80,8 @@ void BackgroundLoad::Launch(const std::shared_ptr<Result>& result, std::function
         if (result->progress->CancelRequested()) return; // freed here, off the UI thread
         const std::lock_guard locked(mailbox->lock);
         if (!mailbox->owner) return;
-        BackgroundLoad* owner = mailbox->owner;
-        QMetaObject::invokeMethod(
-            owner, [owner, result] { HandlerEdge::Run([&] { owner->Deliver(result); }); }, Qt::QueuedConnection);
+        mailbox->posted.push_back(result);
+        QMetaObject::invokeMethod(mailbox->owner, "DeliverPosted", Qt::QueuedConnection);
     }).detach();
     progress_ = result->progress;
     path_ = result->path;
@@ -88,6 +93,16 @@ void BackgroundLoad::Cancel() {
     progress_->RequestCancel();
     progress_.reset();
     path_.clear();
+}
+
+void BackgroundLoad::DeliverPosted() {
+    std::vector<std::shared_ptr<Result>> posted;
+    {
+        const std::lock_guard locked(mailbox_->lock);
+        posted.swap(mailbox_->posted);
+    }
+    for (const std::shared_ptr<Result>& result : posted)
+        HandlerEdge::Run([&] { Deliver(result); });
 }
 
 void BackgroundLoad::Deliver(const std::shared_ptr<Result>& result) {

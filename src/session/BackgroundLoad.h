@@ -54,6 +54,10 @@ class BackgroundLoad : public QObject {
     void grown(const QString& path, const std::string& appended, const kiv::FileIdentity& read);
     void notGrown(const QString& path);
 
+  private slots:
+    // Called by name from a worker's queued wake-up; takes every result posted since.
+    void DeliverPosted();
+
   private:
     struct Result;
     struct Mailbox;
