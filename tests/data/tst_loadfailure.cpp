@@ -1,31 +1,10 @@
 // A load that runs out of memory at any allocation leaves the table exactly as it was: rows,
 // filter, view and current record. Every allocation of the load is made to fail in turn.
+#include "FailingAllocation.h"
 #include "LoadError.h"
 #include "MeasurementTable.h"
 
 #include <QTest>
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-// Allocations left before the next one fails; negative while no failure is armed.
-std::atomic<long> allocationsLeft{-1};
-
-} // namespace
-
-void* operator new(size_t size) {
-    if (allocationsLeft.load() >= 0 && allocationsLeft.fetch_sub(1) == 0) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 using namespace kiv;
 

@@ -1,6 +1,7 @@
 // Readers of the open report off the window's thread and the changes of its rows: every change
 // stops them first, growth the file makes by itself waits for them, and a change that fails still
 // ends the views' reset with the rows as they were.
+#include "FailingAllocation.h"
 #include "FileWatch.h"
 #include "HandlerEdge.h"
 #include "ReportSession.h"
@@ -9,28 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
-
-namespace {
-
-// Allocations left before the next one fails; negative while no failure is armed.
-std::atomic<long> allocationsLeft{-1};
-
-} // namespace
-
-void* operator new(size_t size) {
-    if (allocationsLeft.load() >= 0 && allocationsLeft.fetch_sub(1) == 0) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
