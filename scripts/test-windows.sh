@@ -106,12 +106,31 @@ for n in "${!commands[@]}"; do
 done
 for ((b = 0; b < batches; b++)); do wine cmd /c "$(echo "$root/$out/run$b.bat" | sed 's|^|Z:|; s|/|\\|g')" > /dev/null & done
 wait
-for n in "${!commands[@]}"; do # a name beyond ASCII goes through wine's own command line
-  [[ ${commands[$n]} == *Prüf* ]] || continue
+run_directly() { # N: command N through wine's own command line, not through a batch file
+  local n=$1 i args
   IFS='|' read -r -a args <<< "${commands[$n]}"
-  for i in "${!args[@]}"; do [[ ${args[$i]} == @export ]] && args[$i]="..\\compare\\windows\\$n.file"; done
+  for i in "${!args[@]}"; do
+    case ${args[$i]} in
+      @export) args[$i]="..\\compare\\windows\\$n.file" ;;
+      @self) args[$i]=$win_cli ;;
+      @plain) args[$i]='Z:'$(echo "$root/build-windows/plain.exe" | tr / '\\') ;;
+      @missing) args[$i]=missing.exe ;;
+    esac
+  done
   (cd "$cases" && set +e && LC_ALL=C.UTF-8 wine "$root/build-windows/bin/kivviewer-cli.exe" "${args[@]}" \
      > "$root/$out/windows/$n.out" 2> "$root/$out/windows/$n.err"; echo $? > "$root/$out/windows/$n.rc")
+}
+for n in "${!commands[@]}"; do # a name beyond ASCII goes through wine's own command line
+  [[ ${commands[$n]} == *Prüf* ]] && run_directly "$n"
+done
+# Under load, wine's cmd now and then fails to start a program at all ("Can't recognize ..."): the
+# program never ran, so such a run is made again directly.
+restarted=0
+for n in "${!commands[@]}"; do
+  if grep -qs "^Can't recognize '" "$out/windows/$n.err"; then
+    run_directly "$n"
+    restarted=$((restarted + 1))
+  fi
 done
 for f in "$out"/windows/*.rc; do tr -d ' \r' < "$f" > "$f.tmp" && mv "$f.tmp" "$f"; done
 
@@ -150,7 +169,7 @@ expect $((base + 5)) "" 2 '^kivviewer-cli render: this build has no window to dr
 echo "Version resource: $(cat "$out/windows/$((base + 1)).out"); without one: $(head -c 60 "$out/windows/$((base + 2)).err" | tr '\r\n' '  ')"
 
 files=$(find "$cases" -name '*.csv' | wc -l)
-echo "Windows check: $files files, $compared runs compared with the Linux build, $failures differing, $((SECONDS - start)) s"
+echo "Windows check: $files files, $compared runs compared with the Linux build, $failures differing, $restarted started again after wine failed to start them, $((SECONDS - start)) s"
 [ "$failures" -eq 0 ] || exit 1
 
 # The window: built for Windows with its own Qt (built once, about 20 minutes), run under wine and
