@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test through CTest,
 # once in a plain build (build/) and once with AddressSanitizer + UndefinedBehaviorSanitizer,
-# the core and session tests also with ThreadSanitizer;
+# the core, session and thread-starting widget tests also with ThreadSanitizer;
 # then makes the Debian package from the plain build and checks it (installing it only as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,13 +18,11 @@ cmake --build build-asan -j "$jobs"
 # The sanitizer build's tests look for leaks too (their options: KIV_SANITIZE in CMakeLists.txt).
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# The load's threads under ThreadSanitizer: the core and session tests. The widget tests that start
-# threads carry the label "threads" for a later pass: against Debian's Qt, which is not built with
-# the sanitizer, they report copies and frees inside Qt and the C library, and hand-overs through
-# Qt's own queues that it cannot see. Only the targets run are built. tests/tsan.supp holds Qt's
-# test watchdog.
+# Every thread the project starts, under ThreadSanitizer: the core and session tests, and the widget
+# tests labelled "threads" (export, print, copy, the panes, readers against changes). Only the
+# targets run are built.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=thread -DKIV_WERROR=ON
-tsan_labels='core|session'
+tsan_labels='core|session|threads'
 mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L "$tsan_labels" -E '^tst_differential$' |
                            sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}"

@@ -4,7 +4,6 @@
 
 #include <QScopedValueRollback>
 #include <QWidget>
-
 #include <exception>
 #include <memory>
 
@@ -14,8 +13,6 @@ PaneWork::PaneWork(QWidget& pane, std::function<Step(size_t)> read, std::functio
                    std::function<void(const RowSelection&)> selected)
     : QObject(&pane), pane_(pane), read_(std::move(read)), picture_(std::move(picture)),
       selected_(std::move(selected)) {
-    pool_.setMaxThreadCount(1);
-    selectPool_.setMaxThreadCount(1);
     reader_.setSingleShot(true);
     reader_.setInterval(0);
     HandlerEdge::Connect(&reader_, &QTimer::timeout, this, [this](auto&&...) { ReadStep(); });
@@ -23,8 +20,8 @@ PaneWork::PaneWork(QWidget& pane, std::function<Step(size_t)> read, std::functio
 
 PaneWork::~PaneWork() {
     ++rectangleTicket_;
-    selectPool_.waitForDone();
-    pool_.waitForDone();
+    rectangles_.WaitForDone();
+    pictures_.WaitForDone();
 }
 
 void PaneWork::Read() {
@@ -71,7 +68,7 @@ void PaneWork::StartPicture() {
         return;
     }
     running_ = true;
-    pool_.start([this, make = std::move(picture.make), ticket = pictureTicket_] {
+    pictures_.Post([this, make = std::move(picture.make), ticket = pictureTicket_] {
         std::function<void()> show;
         std::exception_ptr failure;
         try {
@@ -81,7 +78,8 @@ void PaneWork::StartPicture() {
         }
         // Delivered on the window's thread; dropped with the pane if it has gone.
         QMetaObject::invokeMethod(
-            this, [this, ticket, show, failure] { HandlerEdge::Run([&] { PictureDone(ticket, show, failure); }); },
+            this,
+            [this, ticket, show, failure] { HandlerEdge::Run([&] { PictureDone(ticket, show, failure); }); },
             Qt::QueuedConnection);
     });
 }
@@ -104,7 +102,7 @@ void PaneWork::SelectRows(bool atOnce, std::function<RowSelection()> rows) {
         return;
     }
     selecting_ = true;
-    selectPool_.start([this, rows = std::move(rows), ticket] {
+    rectangles_.Post([this, rows = std::move(rows), ticket] {
         if (ticket != rectangleTicket_) return; // a newer one is waiting behind
         std::shared_ptr<const RowSelection> found;
         std::exception_ptr failure;

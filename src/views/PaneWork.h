@@ -2,12 +2,11 @@
 
 #include "ReadPace.h"
 #include "RowSelection.h"
+#include "SerialWorker.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -58,7 +57,7 @@ class PaneWork : public QObject {
     // The picture being made is of rows gone: it is not shown.
     void DropPicture();
     // Returns once no picture is being made (its result still comes back later).
-    void WaitForPicture() { pool_.waitForDone(); }
+    void WaitForPicture() { pictures_.WaitForDone(); }
     bool PictureWanted() const { return running_ || wanted_; }
     // Pictures asked for so far, made at once or on the pane's thread.
     size_t PicturesMade() const { return made_; }
@@ -86,10 +85,11 @@ class PaneWork : public QObject {
     bool wanted_ = false;
     uint64_t pictureTicket_ = 0;
     size_t made_ = 0;
-    QThreadPool pool_;
     std::atomic<uint64_t> rectangleTicket_{0};
     bool selecting_ = false;
-    QThreadPool selectPool_;
+    // Last, so that they end (running what is posted) before anything their work uses goes.
+    SerialWorker pictures_;
+    SerialWorker rectangles_;
 };
 
 } // namespace kiv
