@@ -41,13 +41,13 @@ int main(int argc, char** argv) {
         std::ifstream file(input, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         if (!file.good() && !file.eof()) {
-            std::fprintf(stderr, "cannot read %s\n", input.c_str());
+            std::fprintf(stderr, "cannot read %s\n", input.string().c_str());
             return 1;
         }
         // A buffer of exactly the input's size, as the fuzzer hands it over: one byte too far is caught.
         const auto data = std::make_unique<uint8_t[]>(bytes.size());
         std::memcpy(data.get(), bytes.data(), bytes.size());
-        std::printf("%s\n", input.filename().c_str());
+        std::printf("%s\n", input.filename().string().c_str());
         std::fflush(stdout);
         LLVMFuzzerTestOneInput(data.get(), bytes.size());
     }

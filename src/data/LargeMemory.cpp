@@ -7,7 +7,9 @@
 #include <string_view>
 
 #ifdef _WIN32
+#ifndef NOMINMAX // the C++ library of mingw-w64 defines it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 

@@ -16,7 +16,7 @@ bool IsEscapedByte(QStringView name, qsizetype at) {
 
 // The length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none: no
 // overlong forms, no surrogates, nothing beyond U+10FFFF.
-qsizetype ValidSequence(QByteArrayView bytes, qsizetype at) {
+[[maybe_unused]] qsizetype ValidSequence(QByteArrayView bytes, qsizetype at) { // Linux names only
     const auto byte = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0u; };
     const uint lead = byte(at);
     const auto follows = [&](qsizetype i, uint low = 0x80, uint high = 0xBF) {
