@@ -70,14 +70,21 @@ class KeyRows {
 struct Key {
     std::string_view type, featName;
     uint64_t hash;
+    // The row's whole line: rows of equal lines have equal values, so the key too, unless only
+    // one of them is in a text block (where an empty TYPE reads as two blanks).
+    std::string_view line;
+    bool inTextBlock;
 };
 
 Key KeyOf(RowView row) {
-    std::array<std::string_view, MeasurementTable::LastTextField + 1> texts;
-    row.Texts(texts, MeasurementTable::FeatNameField);
     const std::hash<std::string_view> hash;
-    const std::string_view type = texts[MeasurementTable::TypeField], name = texts[MeasurementTable::FeatNameField];
-    return {type, name, hash(type) * 0x9E3779B97F4A7C15ull ^ hash(name)};
+    const std::string_view type = row.Text(MeasurementTable::TypeField), name = row.Text(MeasurementTable::FeatNameField);
+    return {type, name, hash(type) * 0x9E3779B97F4A7C15ull ^ hash(name), row.Span(), row.InTextBlock()};
+}
+
+bool SameKey(RowView row, const Key& key) {
+    if (row.Span() == key.line && row.InTextBlock() == key.inTextBlock) return true;
+    return row.Text(MeasurementTable::TypeField) == key.type && row.Text(MeasurementTable::FeatNameField) == key.featName;
 }
 
 } // namespace
@@ -91,8 +98,8 @@ bool SameCell(std::string_view a, std::string_view b, double tolerance) {
 }
 
 // A's rows from line 10 by key: per key, its rows in line order as a chain, and how far B's rows of
-// that key have taken from it. An open-addressing table of 12 bytes a slot and 4 bytes a row, so
-// that a million rows cost some 30 MB beside a table of several hundred.
+// that key have taken from it. An open-addressing table of 8 bytes a slot and 4 bytes a row, so
+// that a million rows cost some 20 MB beside a table of a hundred.
 class ReportComparison::KeyIndex {
   public:
     KeyIndex(const KeyRows& rows, const LoadProgress* progress) : rows_(rows), next_(rows.size()) {
@@ -101,41 +108,64 @@ class ReportComparison::KeyIndex {
         mask_ = capacity - 1;
         shift_ = unsigned(64 - std::countr_zero(capacity));
         // From the last row back, so that each chain ends up in line order.
-        for (size_t i = rows.size(); i-- > 0;) {
-            if (i % CancelCheckRows == 0) ThrowIfCancelled(progress);
-            const Key key = KeyOf(rows.Row(i));
+        const size_t count = rows.size();
+        EachKey(count, [&](size_t k) { return rows.Row(count - 1 - k); }, progress, [&](size_t k, const Key& key) {
+            const size_t i = count - 1 - k;
             Slot& slot = Find(key);
-            slot.tag = uint32_t(key.hash);
-            next_[i] = slot.first;
-            slot.first = slot.untaken = uint32_t(i);
+            next_[i] = slot.row;
+            slot = {Tag(key.hash), uint32_t(i)};
+        });
+    }
+
+    // Calls use(k, key) for the keys of row(0) .. row(count - 1) in turn, with the slots of the
+    // next few keys already on their way into the cache: the slots lie anywhere in a table far
+    // larger than the cache, so waiting for each in turn would take most of the time.
+    template <typename RowAt, typename Use>
+    void EachKey(size_t count, RowAt&& row, const LoadProgress* progress, Use&& use) {
+        constexpr size_t Ahead = 32;
+        std::array<Key, Ahead> keys;
+        const auto fetch = [&](size_t k) {
+            keys[k % Ahead] = KeyOf(row(k));
+            __builtin_prefetch(&slots_[Home(keys[k % Ahead].hash)]);
+        };
+        for (size_t k = 0; k < std::min(count, Ahead); ++k)
+            fetch(k);
+        for (size_t k = 0; k < count; ++k) {
+            if (k % CancelCheckRows == 0) ThrowIfCancelled(progress);
+            const Key key = keys[k % Ahead];
+            if (k + Ahead < count) fetch(k + Ahead);
+            use(k, key);
         }
     }
 
     // The first row of A with the key that no earlier row of B took; NoRow when none is left.
     uint32_t Take(const Key& key) {
         Slot& slot = Find(key);
-        const uint32_t row = slot.untaken;
-        if (row != NoRow) slot.untaken = next_[row];
+        if (slot.row == NoRow || slot.tag & Exhausted) return NoRow;
+        const uint32_t row = slot.row;
+        if (next_[row] == NoRow)
+            slot.tag |= Exhausted; // the row stays, to tell the key from others
+        else
+            slot.row = next_[row];
         return row;
     }
 
   private:
+    static constexpr uint32_t Exhausted = 1;
     struct Slot {
-        uint32_t tag = 0;
-        uint32_t first = NoRow; // NoRow: empty
-        uint32_t untaken = NoRow;
+        uint32_t tag = 0; // bits of the key's hash; the lowest: every row taken
+        uint32_t row = NoRow; // the first untaken row of the key, or its last; NoRow: empty
     };
+    static uint32_t Tag(uint64_t hash) { return uint32_t(hash) & ~Exhausted; }
+    size_t Home(uint64_t hash) const { return size_t((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
 
     // The key's slot, or the empty one where it belongs.
     Slot& Find(const Key& key) {
-        const uint32_t tag = uint32_t(key.hash);
-        for (size_t i = size_t((key.hash * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask_) {
+        const uint32_t tag = Tag(key.hash);
+        for (size_t i = Home(key.hash);; i = (i + 1) & mask_) {
             Slot& slot = slots_[i];
-            if (slot.first == NoRow) return slot;
-            if (slot.tag == tag) {
-                const Key held = KeyOf(rows_.Row(slot.first));
-                if (held.type == key.type && held.featName == key.featName) return slot;
-            }
+            if (slot.row == NoRow) return slot;
+            if ((slot.tag & ~Exhausted) == tag && SameKey(rows_.Row(slot.row), key)) return slot;
         }
     }
 
@@ -167,36 +197,37 @@ ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementT
     const KeyRows keysA(a), keysB(b);
     KeyIndex index(keysA, progress);
     std::vector<bool> pairedA(keysA.size());
-    for (size_t j = 0; j < keysB.size(); ++j) {
-        if (j % CancelCheckRows == 0) ThrowIfCancelled(progress);
-        const RowView rowB = keysB.Row(j);
+    index.EachKey(keysB.size(), [&](size_t j) { return keysB.Row(j); }, progress, [&](size_t j, const Key& key) {
         // Taken also for a row not shown: it is still the one its later namesakes count past.
-        const uint32_t i = index.Take(KeyOf(rowB));
-        if (!keysB.Shown(j)) continue;
+        const uint32_t i = index.Take(key);
+        if (!keysB.Shown(j)) return;
+        const RowView rowB = keysB.Row(j);
         if (i != NoRow && keysA.Shown(i)) {
             pairedA[i] = true;
             Pair(keysA.Row(i), rowB);
         } else
             differences_.push_back({NoRow, uint32_t(rowB.RowNo() - 1), 0});
-    }
+    });
     for (size_t i = 0; i < keysA.size(); ++i)
         if (keysA.Shown(i) && !pairedA[i]) onlyInA_.push_back(uint32_t(keysA.Row(i).RowNo() - 1));
 }
 
-uint32_t ReportComparison::ChangedFields(RowView a, RowView b) const {
-    std::array<std::string_view, MeasurementTable::LastTextField + 1> textsA, textsB;
-    a.Texts(textsA, lastField_);
-    b.Texts(textsB, lastField_);
+uint32_t ReportComparison::ChangedFields(RowView a, RowView b) {
+    a.Texts(textsA_, lastField_);
+    b.Texts(textsB_, lastField_);
     uint32_t changed = 0;
     for (uint32_t fields = rules_.fields; fields; fields &= fields - 1) {
         const int field = std::countr_zero(fields);
-        if (!SameCell(textsA[size_t(field)], textsB[size_t(field)], rules_.tolerance)) changed |= uint32_t(1) << field;
+        if (!SameCell(textsA_[size_t(field)], textsB_[size_t(field)], rules_.tolerance)) changed |= uint32_t(1) << field;
     }
     return changed;
 }
 
 void ReportComparison::Pair(RowView a, RowView b) {
     ++matchedRows_;
+    // Most rows of two runs of one program are the same line: their values are the same (TYPE
+    // too, which is part of the key, whether the line is in a text block or not).
+    if (a.Span() == b.Span()) return;
     if (const uint32_t changed = ChangedFields(a, b)) {
         ++changedRows_;
         changedCells_ += size_t(std::popcount(changed));

@@ -3,6 +3,7 @@
 #include "LoadProgress.h"
 #include "MeasurementTable.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -55,11 +56,13 @@ class ReportComparison {
   private:
     class KeyIndex;
     // The changed columns of two paired rows.
-    uint32_t ChangedFields(RowView a, RowView b) const;
+    uint32_t ChangedFields(RowView a, RowView b);
     void Pair(RowView a, RowView b);
 
     ComparisonRules rules_;
     int lastField_ = 0;
+    // Where ChangedFields reads two rows, kept so that no pair clears them again.
+    std::array<std::string_view, MeasurementTable::LastTextField + 1> textsA_, textsB_;
     std::vector<uint32_t> onlyInA_;
     std::vector<RowDifference> differences_;
     size_t matchedRows_ = 0, changedRows_ = 0, changedCells_ = 0;

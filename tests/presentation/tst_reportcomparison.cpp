@@ -164,6 +164,9 @@ void TestReportComparison::pairsAndDifferences_data() {
     QTest::newRow("text block lines pair by their TYPE and FEATNAME")
         << h + "TXT,Note,,,,,,,,2\n,first\n,second\n" << h + "TXT,Note,,,,,,,,2\n,first\n,Second\n" << 0.0 << ""
         << "" << "" << "" << QStringList{"- 12", "+ 12"};
+    QTest::newRow("the same line in a block and out of one")
+        << h + "TXT,Note,,,,,,,,1\n,x\n" << h + "TXT,Note,,,,,,,,0\n,x\n" << 0.0 << "" << "" << "" << ""
+        << QStringList{"- 11", "~ 10 10 VAR1", "+ 11"};
 }
 
 void TestReportComparison::pairsAndDifferences() {
