@@ -1,13 +1,15 @@
 #include "ReportComparison.h"
 
 #include "NumberText.h"
+#include "RunTasks.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
-#include <functional>
+#include <cstring>
 
 namespace kiv {
 namespace {
@@ -67,24 +69,155 @@ class KeyRows {
     std::vector<bool> shown_;
 };
 
+// A row's TYPE and FEATNAME, pointing into its table's text.
 struct Key {
     std::string_view type, featName;
     uint64_t hash;
-    // The row's whole line: rows of equal lines have equal values, so the key too, unless only
-    // one of them is in a text block (where an empty TYPE reads as two blanks).
-    std::string_view line;
-    bool inTextBlock;
 };
 
-Key KeyOf(RowView row) {
-    const std::hash<std::string_view> hash;
-    const std::string_view type = row.Text(MeasurementTable::TypeField), name = row.Text(MeasurementTable::FeatNameField);
-    return {type, name, hash(type) * 0x9E3779B97F4A7C15ull ^ hash(name), row.Span(), row.InTextBlock()};
+// Word at a time: keys are short, and every row of both reports is hashed once.
+uint64_t Hash(std::string_view text, uint64_t hash) {
+    constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        hash = (std::rotl(hash, 23) ^ word) * Multiplier;
+    }
+    uint64_t tail = text.size();
+    std::memcpy(&tail, text.data() + i, text.size() - i); // the length stays in the unused bytes' place
+    hash = (std::rotl(hash, 23) ^ tail) * Multiplier;
+    return hash ^ (hash >> 29);
 }
 
-bool SameKey(RowView row, const Key& key) {
-    if (row.Span() == key.line && row.InTextBlock() == key.inTextBlock) return true;
-    return row.Text(MeasurementTable::TypeField) == key.type && row.Text(MeasurementTable::FeatNameField) == key.featName;
+// `texts` is where the row is read.
+Key KeyOf(RowView row, std::array<std::string_view, MeasurementTable::LastTextField + 1>& texts) {
+    row.Texts(texts, MeasurementTable::FeatNameField);
+    const std::string_view type = texts[MeasurementTable::TypeField], name = texts[MeasurementTable::FeatNameField];
+    return {type, name, Hash(name, Hash(type, type.size())) & comparison_detail::keyHashBits};
+}
+
+// Pairs the rows of A and B with equal keys, the k-th of a key in A with the k-th in B, while both
+// reports are read row by row side by side. A row whose key has no row of the other report waiting
+// waits itself, in line order behind those of its report with the same key; one that meets a
+// waiting row pairs with the first of them. So only the rows of one report not yet met stand in
+// the table: for two runs of one program, as far as their lines have drifted apart (a few hundred
+// rows), which stays in the cache; reports in another order fill it, and it grows.
+// Keys are told apart by their hash alone unless `exact`: the pairs are checked afterwards, and
+// a pair of two keys of one hash (not seen yet) makes the pairing run again, exact.
+class KeyPairing {
+  public:
+    explicit KeyPairing(bool exact) : exact_(exact) { slots_.resize(1024); }
+
+    // The row of the other report that row `row` of report `side` (0 A, 1 B) pairs with, or
+    // ReportComparison::NoRow when it waits.
+    uint32_t Meet(int side, uint32_t row, const Key& key) {
+        const size_t i = Find(key);
+        Slot& slot = slots_[i];
+        if (slot.head == NoRow) {
+            const uint32_t node = NewNode(row);
+            slot = {key, node, node, side};
+            if (++count_ * 2 > slots_.size()) Grow();
+            return NoRow;
+        }
+        if (slot.side == side) {
+            const uint32_t node = NewNode(row);
+            nodes_[slot.tail].next = node;
+            slot.tail = node;
+            return NoRow;
+        }
+        const uint32_t node = slot.head, partner = nodes_[node].row;
+        slot.head = nodes_[node].next;
+        nodes_[node].next = free_;
+        free_ = node;
+        if (slot.head == NoRow) Remove(i);
+        return partner;
+    }
+
+  private:
+    static constexpr uint32_t NoRow = ReportComparison::NoRow;
+    struct Slot {
+        Key key{};                           // as the first of its rows read it
+        uint32_t head = NoRow, tail = NoRow; // the waiting rows' first and last node; NoRow: empty
+        int side = 0;
+    };
+    struct Node {
+        uint32_t row, next;
+    };
+    size_t Mask() const { return slots_.size() - 1; }
+    size_t Home(uint64_t hash) const { return size_t(hash >> 20) & Mask(); }
+
+    uint32_t NewNode(uint32_t row) {
+        if (free_ == NoRow) {
+            nodes_.push_back({row, NoRow});
+            return uint32_t(nodes_.size() - 1);
+        }
+        const uint32_t node = free_;
+        free_ = nodes_[node].next;
+        nodes_[node] = {row, NoRow};
+        return node;
+    }
+
+    // The key's slot, or the empty one where it belongs.
+    size_t Find(const Key& key) const {
+        for (size_t i = Home(key.hash);; i = (i + 1) & Mask()) {
+            const Slot& slot = slots_[i];
+            if (slot.head == NoRow) return i;
+            if (slot.key.hash == key.hash &&
+                (!exact_ || (slot.key.featName == key.featName && slot.key.type == key.type)))
+                return i;
+        }
+    }
+
+    // Empties slot i and moves the slots behind it that belong further forward, so that no
+    // search stops early.
+    void Remove(size_t i) {
+        for (size_t j = (i + 1) & Mask(); slots_[j].head != NoRow; j = (j + 1) & Mask())
+            if (((j - Home(slots_[j].key.hash)) & Mask()) >= ((j - i) & Mask())) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        slots_[i] = Slot{};
+        --count_;
+    }
+
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.head != NoRow) {
+                size_t i = Home(slot.key.hash);
+                while (slots_[i].head != NoRow)
+                    i = (i + 1) & Mask();
+                slots_[i] = slot;
+            }
+    }
+
+    bool exact_;
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+    std::vector<Node> nodes_; // the waiting rows, and the nodes free again from free_ on
+    uint32_t free_ = NoRow;
+};
+
+using RowTexts = std::array<std::array<std::string_view, MeasurementTable::LastTextField + 1>, 2>;
+
+// Whether two paired rows have the same TYPE and FEATNAME, and their changed columns; `texts` is
+// where they are read.
+bool ComparePair(RowView a, RowView b, const ComparisonRules& rules, int lastField, RowTexts& texts,
+                 uint32_t& changed) {
+    changed = 0;
+    // Most rows of two runs of one program are the same line: their values are the same, unless
+    // only one of them is in a text block, where an empty TYPE reads as two blanks.
+    if (a.Span() == b.Span() && a.InTextBlock() == b.InTextBlock()) return true;
+    const int last = std::max<int>(lastField, MeasurementTable::FeatNameField);
+    a.Texts(texts[0], last);
+    b.Texts(texts[1], last);
+    for (uint32_t fields = rules.fields; fields; fields &= fields - 1) {
+        const auto field = size_t(std::countr_zero(fields));
+        if (!SameCell(texts[0][field], texts[1][field], rules.tolerance)) changed |= uint32_t(1) << field;
+    }
+    return texts[0][MeasurementTable::TypeField] == texts[1][MeasurementTable::TypeField] &&
+           texts[0][MeasurementTable::FeatNameField] == texts[1][MeasurementTable::FeatNameField];
 }
 
 } // namespace
@@ -97,142 +230,133 @@ bool SameCell(std::string_view a, std::string_view b, double tolerance) {
     return y && WithinTolerance(*x, *y, tolerance);
 }
 
-// A's rows from line 10 by key: per key, its rows in line order as a chain, and how far B's rows of
-// that key have taken from it. An open-addressing table of 8 bytes a slot and 4 bytes a row, so
-// that a million rows cost some 20 MB beside a table of a hundred.
-class ReportComparison::KeyIndex {
-  public:
-    KeyIndex(const KeyRows& rows, const LoadProgress* progress) : rows_(rows), next_(rows.size()) {
-        const size_t capacity = std::bit_ceil(std::max<size_t>(16, rows.size() + rows.size() / 2 + 1));
-        slots_.assign(capacity, Slot{});
-        mask_ = capacity - 1;
-        shift_ = unsigned(64 - std::countr_zero(capacity));
-        // From the last row back, so that each chain ends up in line order.
-        const size_t count = rows.size();
-        EachKey(count, [&](size_t k) { return rows.Row(count - 1 - k); }, progress, [&](size_t k, const Key& key) {
-            const size_t i = count - 1 - k;
-            Slot& slot = Find(key);
-            next_[i] = slot.row;
-            slot = {Tag(key.hash), uint32_t(i)};
-        });
-    }
-
-    // Calls use(k, key) for the keys of row(0) .. row(count - 1) in turn, with the slots of the
-    // next few keys already on their way into the cache: the slots lie anywhere in a table far
-    // larger than the cache, so waiting for each in turn would take most of the time.
-    template <typename RowAt, typename Use>
-    void EachKey(size_t count, RowAt&& row, const LoadProgress* progress, Use&& use) {
-        constexpr size_t Ahead = 32;
-        std::array<Key, Ahead> keys;
-        const auto fetch = [&](size_t k) {
-            keys[k % Ahead] = KeyOf(row(k));
-            __builtin_prefetch(&slots_[Home(keys[k % Ahead].hash)]);
-        };
-        for (size_t k = 0; k < std::min(count, Ahead); ++k)
-            fetch(k);
-        for (size_t k = 0; k < count; ++k) {
-            if (k % CancelCheckRows == 0) ThrowIfCancelled(progress);
-            const Key key = keys[k % Ahead];
-            if (k + Ahead < count) fetch(k + Ahead);
-            use(k, key);
-        }
-    }
-
-    // The first row of A with the key that no earlier row of B took; NoRow when none is left.
-    uint32_t Take(const Key& key) {
-        Slot& slot = Find(key);
-        if (slot.row == NoRow || slot.tag & Exhausted) return NoRow;
-        const uint32_t row = slot.row;
-        if (next_[row] == NoRow)
-            slot.tag |= Exhausted; // the row stays, to tell the key from others
-        else
-            slot.row = next_[row];
-        return row;
-    }
-
-  private:
-    static constexpr uint32_t Exhausted = 1;
-    struct Slot {
-        uint32_t tag = 0; // bits of the key's hash; the lowest: every row taken
-        uint32_t row = NoRow; // the first untaken row of the key, or its last; NoRow: empty
-    };
-    static uint32_t Tag(uint64_t hash) { return uint32_t(hash) & ~Exhausted; }
-    size_t Home(uint64_t hash) const { return size_t((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
-
-    // The key's slot, or the empty one where it belongs.
-    Slot& Find(const Key& key) {
-        const uint32_t tag = Tag(key.hash);
-        for (size_t i = Home(key.hash);; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (slot.row == NoRow) return slot;
-            if ((slot.tag & ~Exhausted) == tag && SameKey(rows_.Row(slot.row), key)) return slot;
-        }
-    }
-
-    const KeyRows& rows_;
-    std::vector<uint32_t> next_;
-    std::vector<Slot> slots_;
-    size_t mask_ = 0;
-    unsigned shift_ = 0;
-};
-
 ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementTable& b, const ComparisonRules& rules,
-                                   const LoadProgress* progress)
-    : rules_(rules) {
-    rules_.fields &= ComparisonRules::AllTextFields;
-    if (!(rules_.tolerance >= 0)) rules_.tolerance = 0;
-    lastField_ = rules_.fields ? 31 - std::countl_zero(rules_.fields) : 0;
+                                   const LoadProgress* progress, unsigned threads) {
+    ComparisonRules used = rules;
+    used.fields &= ComparisonRules::AllTextFields;
+    if (!(used.tolerance >= 0)) used.tolerance = 0;
+    const int lastField = used.fields ? 31 - std::countl_zero(used.fields) : 0;
+    const unsigned threadCount = threads ? threads : MachineTaskThreads();
+    std::atomic<bool> stop{false};
+    RowTexts texts;
 
     const uint32_t headerA = ShownHeaderRows(a), headerB = ShownHeaderRows(b);
     for (uint32_t row = 0; row < HeaderRows; ++row)
         if ((headerA >> row & 1) && !(headerB >> row & 1)) onlyInA_.push_back(row);
     for (uint32_t row = 0; row < HeaderRows; ++row)
         if (headerB >> row & 1) {
-            if (headerA >> row & 1)
-                Pair(a.Row(row), b.Row(row));
-            else
+            if (headerA >> row & 1) {
+                ++matchedRows_;
+                uint32_t changed = 0;
+                ComparePair(a.Row(row), b.Row(row), used, lastField, texts, changed);
+                if (changed) {
+                    differences_.push_back({row, row, changed});
+                    ++changedRows_;
+                    changedCells_ += size_t(std::popcount(changed));
+                }
+            } else
                 differences_.push_back({NoRow, row, 0});
         }
+    const size_t headerOnlyInA = onlyInA_.size(), headerDifferences = differences_.size();
+    const size_t headerMatched = matchedRows_, headerChangedRows = changedRows_, headerChangedCells = changedCells_;
 
     const KeyRows keysA(a), keysB(b);
-    KeyIndex index(keysA, progress);
-    std::vector<bool> pairedA(keysA.size());
-    index.EachKey(keysB.size(), [&](size_t j) { return keysB.Row(j); }, progress, [&](size_t j, const Key& key) {
-        // Taken also for a row not shown: it is still the one its later namesakes count past.
-        const uint32_t i = index.Take(key);
-        if (!keysB.Shown(j)) return;
-        const RowView rowB = keysB.Row(j);
-        if (i != NoRow && keysA.Shown(i)) {
-            pairedA[i] = true;
-            Pair(keysA.Row(i), rowB);
-        } else
-            differences_.push_back({NoRow, uint32_t(rowB.RowNo() - 1), 0});
-    });
+    constexpr size_t BlockRows = size_t(1) << 16;
+    const auto blocksOf = [&](size_t rows) { return (rows + BlockRows - 1) / BlockRows; };
+    std::vector<uint32_t> partnerOfB(keysB.size()); // for every pair, shown or not
+    std::vector<bool> pairedA(keysA.size());        // only pairs of shown rows
+    for (bool exact = false;; exact = true) {
+        std::fill(partnerOfB.begin(), partnerOfB.end(), NoRow);
+        std::fill(pairedA.begin(), pairedA.end(), false);
+        // Rows first .. end - 1 of both reports, side by side.
+        const auto pairAll = [&](KeyPairing& pairing, size_t first, size_t end, auto&& keyAt) {
+            const auto pair = [&](size_t i, size_t j) {
+                partnerOfB[j] = uint32_t(i);
+                if (keysA.Shown(i) && keysB.Shown(j)) pairedA[i] = true;
+            };
+            for (size_t k = first; k < end; ++k) {
+                if (k % CancelCheckRows == 0) ThrowIfCancelled(progress);
+                if (k < keysA.size())
+                    if (const uint32_t j = pairing.Meet(0, uint32_t(k), keyAt(0, k)); j != NoRow) pair(k, j);
+                if (k < keysB.size())
+                    if (const uint32_t i = pairing.Meet(1, uint32_t(k), keyAt(1, k)); i != NoRow) pair(i, k);
+            }
+        };
+        if (!exact) {
+            // The keys' hashes on the threads, a stretch of both reports at a time into one buffer
+            // (fresh memory costs more than the hashing), then paired by their hashes alone.
+            constexpr size_t Stretch = size_t(1) << 18, Part = size_t(1) << 14;
+            std::vector<uint64_t> hashes(2 * Stretch);
+            KeyPairing pairing(false);
+            for (size_t first = 0; first < std::max(keysA.size(), keysB.size()); first += Stretch) {
+                RunTasks(2 * Stretch / Part, threadCount, stop, [&](size_t task) {
+                    ThrowIfCancelled(progress);
+                    const int side = task < Stretch / Part ? 0 : 1;
+                    const KeyRows& keys = side == 0 ? keysA : keysB;
+                    const size_t from = first + (task % (Stretch / Part)) * Part;
+                    RowTexts partTexts;
+                    for (size_t k = from; k < std::min(keys.size(), from + Part); ++k)
+                        hashes[size_t(side) * Stretch + k - first] = KeyOf(keys.Row(k), partTexts[0]).hash;
+                });
+                pairAll(pairing, first, std::min(std::max(keysA.size(), keysB.size()), first + Stretch),
+                        [&](int side, size_t k) { return Key{{}, {}, hashes[size_t(side) * Stretch + k - first]}; });
+            }
+        } else {
+            KeyPairing pairing(true);
+            pairAll(pairing, 0, std::max(keysA.size(), keysB.size()), [&](int side, size_t k) { return KeyOf(side == 0 ? keysA.Row(k) : keysB.Row(k), texts[0]); });
+        }
+
+        // The pairs' cells, a block of B's rows per task; and that each pair's keys are equal.
+        struct Block {
+            std::vector<RowDifference> differences;
+            size_t matched = 0, changedRows = 0, changedCells = 0;
+        };
+        std::vector<Block> blocks(blocksOf(keysB.size()));
+        std::atomic<bool> hashOnlyPair{false};
+        RunTasks(blocks.size(), threadCount, stop, [&](size_t task) {
+            ThrowIfCancelled(progress);
+            Block& block = blocks[task];
+            RowTexts blockTexts;
+            for (size_t j = task * BlockRows; j < std::min(keysB.size(), (task + 1) * BlockRows); ++j) {
+                const bool shownB = keysB.Shown(j);
+                const uint32_t i = partnerOfB[j];
+                if (i == NoRow) {
+                    if (shownB) block.differences.push_back({NoRow, uint32_t(keysB.Row(j).RowNo() - 1), 0});
+                    continue;
+                }
+                const RowView rowA = keysA.Row(i), rowB = keysB.Row(j);
+                uint32_t changed = 0;
+                if (!ComparePair(rowA, rowB, used, lastField, blockTexts, changed)) {
+                    hashOnlyPair = true;
+                    return;
+                }
+                if (!shownB || !keysA.Shown(i)) {
+                    // A pair of which one row is not shown still counts for the occurrences after it.
+                    if (shownB) block.differences.push_back({NoRow, uint32_t(rowB.RowNo() - 1), 0});
+                    continue;
+                }
+                ++block.matched;
+                if (changed) {
+                    block.differences.push_back({uint32_t(rowA.RowNo() - 1), uint32_t(rowB.RowNo() - 1), changed});
+                    ++block.changedRows;
+                    block.changedCells += size_t(std::popcount(changed));
+                }
+            }
+        });
+        if (hashOnlyPair && !exact) continue;
+        onlyInA_.resize(headerOnlyInA);
+        differences_.resize(headerDifferences);
+        matchedRows_ = headerMatched, changedRows_ = headerChangedRows, changedCells_ = headerChangedCells;
+        for (Block& block : blocks) {
+            differences_.insert(differences_.end(), block.differences.begin(), block.differences.end());
+            matchedRows_ += block.matched;
+            changedRows_ += block.changedRows;
+            changedCells_ += block.changedCells;
+        }
+        break;
+    }
     for (size_t i = 0; i < keysA.size(); ++i)
         if (keysA.Shown(i) && !pairedA[i]) onlyInA_.push_back(uint32_t(keysA.Row(i).RowNo() - 1));
-}
-
-uint32_t ReportComparison::ChangedFields(RowView a, RowView b) {
-    a.Texts(textsA_, lastField_);
-    b.Texts(textsB_, lastField_);
-    uint32_t changed = 0;
-    for (uint32_t fields = rules_.fields; fields; fields &= fields - 1) {
-        const int field = std::countr_zero(fields);
-        if (!SameCell(textsA_[size_t(field)], textsB_[size_t(field)], rules_.tolerance)) changed |= uint32_t(1) << field;
-    }
-    return changed;
-}
-
-void ReportComparison::Pair(RowView a, RowView b) {
-    ++matchedRows_;
-    // Most rows of two runs of one program are the same line: their values are the same (TYPE
-    // too, which is part of the key, whether the line is in a text block or not).
-    if (a.Span() == b.Span()) return;
-    if (const uint32_t changed = ChangedFields(a, b)) {
-        ++changedRows_;
-        changedCells_ += size_t(std::popcount(changed));
-        differences_.push_back({uint32_t(a.RowNo() - 1), uint32_t(b.RowNo() - 1), changed});
-    }
 }
 
 } // namespace kiv

@@ -3,7 +3,6 @@
 #include "LoadProgress.h"
 #include "MeasurementTable.h"
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,12 @@ struct ComparisonRules {
     // Two numbers this far apart or less are equal; 0 asks for the same value.
     double tolerance = 0;
 };
+
+namespace comparison_detail {
+// The bits of a key's hash that pairing looks at: tests take them all away, so that every key
+// shares one hash and the pairing by hash fails over to the exact one.
+inline uint64_t keyHashBits = ~uint64_t(0);
+} // namespace comparison_detail
 
 // Whether two cells count as equal: equal texts, or both numbers by the grid's number test that
 // differ by at most the tolerance. A number and a text differ.
@@ -39,9 +44,10 @@ class ReportComparison {
         uint32_t changedFields; // bit f for a changed column f
     };
 
-    // Compares the rows each table shows. With progress, ends with LoadCancelled when asked to stop.
+    // Compares the rows each table shows, the cells on `threads` threads (0: the machine's). With
+    // progress, ends with LoadCancelled when asked to stop.
     ReportComparison(const MeasurementTable& a, const MeasurementTable& b, const ComparisonRules& rules = {},
-                     const LoadProgress* progress = nullptr);
+                     const LoadProgress* progress = nullptr, unsigned threads = 0);
 
     // Rows of A without a shown partner in B, in A's line order.
     const std::vector<uint32_t>& OnlyInA() const { return onlyInA_; }
@@ -54,15 +60,6 @@ class ReportComparison {
     bool Same() const { return onlyInA_.empty() && differences_.empty(); }
 
   private:
-    class KeyIndex;
-    // The changed columns of two paired rows.
-    uint32_t ChangedFields(RowView a, RowView b);
-    void Pair(RowView a, RowView b);
-
-    ComparisonRules rules_;
-    int lastField_ = 0;
-    // Where ChangedFields reads two rows, kept so that no pair clears them again.
-    std::array<std::string_view, MeasurementTable::LastTextField + 1> textsA_, textsB_;
     std::vector<uint32_t> onlyInA_;
     std::vector<RowDifference> differences_;
     size_t matchedRows_ = 0, changedRows_ = 0, changedCells_ = 0;

@@ -182,6 +182,11 @@ void TestReportComparison::pairsAndDifferences() {
     const ReportComparison comparison(tableA, tableB, {Fields(columns), tolerance});
     QCOMPARE(Outcome(comparison), expected);
     QCOMPARE(comparison.Same(), expected.isEmpty());
+    // Every key of one hash: the pairing by hashes pairs other keys, sees it and pairs exactly.
+    comparison_detail::keyHashBits = 0;
+    const ReportComparison colliding(tableA, tableB, {Fields(columns), tolerance});
+    comparison_detail::keyHashBits = ~uint64_t(0);
+    QCOMPARE(Outcome(colliding), expected);
 }
 
 void TestReportComparison::sameCell_data() {
