@@ -133,6 +133,12 @@ class KeyPairing {
         return partner;
     }
 
+    // Whether rows of the key wait: else two rows of it, one of each report, simply pair.
+    bool Waiting(const Key& key) const { return slots_[Find(key)].head != NoRow; }
+    bool SameKey(const Key& a, const Key& b) const {
+        return a.hash == b.hash && (!exact_ || (a.featName == b.featName && a.type == b.type));
+    }
+
   private:
     static constexpr uint32_t NoRow = ReportComparison::NoRow;
     struct Slot {
@@ -162,9 +168,7 @@ class KeyPairing {
         for (size_t i = Home(key.hash);; i = (i + 1) & Mask()) {
             const Slot& slot = slots_[i];
             if (slot.head == NoRow) return i;
-            if (slot.key.hash == key.hash &&
-                (!exact_ || (slot.key.featName == key.featName && slot.key.type == key.type)))
-                return i;
+            if (SameKey(slot.key, key)) return i;
         }
     }
 
@@ -276,10 +280,19 @@ ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementT
             };
             for (size_t k = first; k < end; ++k) {
                 if (k % CancelCheckRows == 0) ThrowIfCancelled(progress);
-                if (k < keysA.size())
+                if (k < keysA.size() && k < keysB.size()) {
+                    // Mostly the rows side by side are the same feature.
+                    const Key keyA = keyAt(0, k), keyB = keyAt(1, k);
+                    if (pairing.SameKey(keyA, keyB) && !pairing.Waiting(keyA)) {
+                        pair(k, k);
+                        continue;
+                    }
+                    if (const uint32_t j = pairing.Meet(0, uint32_t(k), keyA); j != NoRow) pair(k, j);
+                    if (const uint32_t i = pairing.Meet(1, uint32_t(k), keyB); i != NoRow) pair(i, k);
+                } else if (k < keysA.size()) {
                     if (const uint32_t j = pairing.Meet(0, uint32_t(k), keyAt(0, k)); j != NoRow) pair(k, j);
-                if (k < keysB.size())
-                    if (const uint32_t i = pairing.Meet(1, uint32_t(k), keyAt(1, k)); i != NoRow) pair(i, k);
+                } else if (const uint32_t i = pairing.Meet(1, uint32_t(k), keyAt(1, k)); i != NoRow)
+                    pair(i, k);
             }
         };
         if (!exact) {
