@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kiv {
 namespace {
@@ -267,16 +268,23 @@ ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementT
     const KeyRows keysA(a), keysB(b);
     constexpr size_t BlockRows = size_t(1) << 16;
     const auto blocksOf = [&](size_t rows) { return (rows + BlockRows - 1) / BlockRows; };
-    std::vector<uint32_t> partnerOfB(keysB.size()); // for every pair, shown or not
+    // For every pair, shown or not; each row's is written when pairing reaches it (NoRow while it
+    // waits), so the memory needs no clearing first.
+    const auto partnerOfB = std::make_unique_for_overwrite<uint32_t[]>(keysB.size());
     std::vector<bool> pairedA(keysA.size());        // only pairs of shown rows
     for (bool exact = false;; exact = true) {
-        std::fill(partnerOfB.begin(), partnerOfB.end(), NoRow);
         std::fill(pairedA.begin(), pairedA.end(), false);
         // Rows first .. end - 1 of both reports, side by side.
         const auto pairAll = [&](KeyPairing& pairing, size_t first, size_t end, auto&& keyAt) {
             const auto pair = [&](size_t i, size_t j) {
                 partnerOfB[j] = uint32_t(i);
                 if (keysA.Shown(i) && keysB.Shown(j)) pairedA[i] = true;
+            };
+            const auto meetB = [&](size_t j, const Key& key) {
+                if (const uint32_t i = pairing.Meet(1, uint32_t(j), key); i != NoRow)
+                    pair(i, j);
+                else
+                    partnerOfB[j] = NoRow;
             };
             for (size_t k = first; k < end; ++k) {
                 if (k % CancelCheckRows == 0) ThrowIfCancelled(progress);
@@ -288,31 +296,32 @@ ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementT
                         continue;
                     }
                     if (const uint32_t j = pairing.Meet(0, uint32_t(k), keyA); j != NoRow) pair(k, j);
-                    if (const uint32_t i = pairing.Meet(1, uint32_t(k), keyB); i != NoRow) pair(i, k);
+                    meetB(k, keyB);
                 } else if (k < keysA.size()) {
                     if (const uint32_t j = pairing.Meet(0, uint32_t(k), keyAt(0, k)); j != NoRow) pair(k, j);
-                } else if (const uint32_t i = pairing.Meet(1, uint32_t(k), keyAt(1, k)); i != NoRow)
-                    pair(i, k);
+                } else
+                    meetB(k, keyAt(1, k));
             }
         };
         if (!exact) {
             // The keys' hashes on the threads, a stretch of both reports at a time into one buffer
             // (fresh memory costs more than the hashing), then paired by their hashes alone.
-            constexpr size_t Stretch = size_t(1) << 18, Part = size_t(1) << 14;
-            std::vector<uint64_t> hashes(2 * Stretch);
+            constexpr size_t Part = size_t(1) << 14;
+            const size_t stretch = std::min(size_t(1) << 18, (std::max(keysA.size(), keysB.size()) + Part - 1) / Part * Part);
+            const auto hashes = std::make_unique_for_overwrite<uint64_t[]>(2 * stretch);
             KeyPairing pairing(false);
-            for (size_t first = 0; first < std::max(keysA.size(), keysB.size()); first += Stretch) {
-                RunTasks(2 * Stretch / Part, threadCount, stop, [&](size_t task) {
+            for (size_t first = 0; first < std::max(keysA.size(), keysB.size()); first += stretch) {
+                RunTasks(2 * stretch / Part, threadCount, stop, [&](size_t task) {
                     ThrowIfCancelled(progress);
-                    const int side = task < Stretch / Part ? 0 : 1;
+                    const int side = task < stretch / Part ? 0 : 1;
                     const KeyRows& keys = side == 0 ? keysA : keysB;
-                    const size_t from = first + (task % (Stretch / Part)) * Part;
+                    const size_t from = first + (task % (stretch / Part)) * Part;
                     RowTexts partTexts;
                     for (size_t k = from; k < std::min(keys.size(), from + Part); ++k)
-                        hashes[size_t(side) * Stretch + k - first] = KeyOf(keys.Row(k), partTexts[0]).hash;
+                        hashes[size_t(side) * stretch + k - first] = KeyOf(keys.Row(k), partTexts[0]).hash;
                 });
-                pairAll(pairing, first, std::min(std::max(keysA.size(), keysB.size()), first + Stretch),
-                        [&](int side, size_t k) { return Key{{}, {}, hashes[size_t(side) * Stretch + k - first]}; });
+                pairAll(pairing, first, std::min(std::max(keysA.size(), keysB.size()), first + stretch),
+                        [&](int side, size_t k) { return Key{{}, {}, hashes[size_t(side) * stretch + k - first]}; });
             }
         } else {
             KeyPairing pairing(true);
