@@ -84,8 +84,8 @@ uint64_t Hash(std::string_view text, uint64_t hash) {
         std::memcpy(&word, text.data() + i, 8);
         hash = (std::rotl(hash, 23) ^ word) * Multiplier;
     }
-    uint64_t tail = text.size();
-    std::memcpy(&tail, text.data() + i, text.size() - i); // the length stays in the unused bytes' place
+    uint64_t tail = text.size(); // the length stays in the bytes the text leaves
+    if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
     hash = (std::rotl(hash, 23) ^ tail) * Multiplier;
     return hash ^ (hash >> 29);
 }
@@ -262,8 +262,6 @@ ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementT
             } else
                 differences_.push_back({NoRow, row, 0});
         }
-    const size_t headerOnlyInA = onlyInA_.size(), headerDifferences = differences_.size();
-    const size_t headerMatched = matchedRows_, headerChangedRows = changedRows_, headerChangedCells = changedCells_;
 
     const KeyRows keysA(a), keysB(b);
     constexpr size_t BlockRows = size_t(1) << 16;
@@ -271,7 +269,7 @@ ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementT
     // For every pair, shown or not; each row's is written when pairing reaches it (NoRow while it
     // waits), so the memory needs no clearing first.
     const auto partnerOfB = std::make_unique_for_overwrite<uint32_t[]>(keysB.size());
-    std::vector<bool> pairedA(keysA.size());        // only pairs of shown rows
+    std::vector<bool> pairedA(keysA.size()); // only pairs of shown rows
     for (bool exact = false;; exact = true) {
         std::fill(pairedA.begin(), pairedA.end(), false);
         // Rows first .. end - 1 of both reports, side by side.
@@ -325,7 +323,8 @@ ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementT
             }
         } else {
             KeyPairing pairing(true);
-            pairAll(pairing, 0, std::max(keysA.size(), keysB.size()), [&](int side, size_t k) { return KeyOf(side == 0 ? keysA.Row(k) : keysB.Row(k), texts[0]); });
+            pairAll(pairing, 0, std::max(keysA.size(), keysB.size()),
+                    [&](int side, size_t k) { return KeyOf(side == 0 ? keysA.Row(k) : keysB.Row(k), texts[0]); });
         }
 
         // The pairs' cells, a block of B's rows per task; and that each pair's keys are equal.
@@ -365,10 +364,7 @@ ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementT
                 }
             }
         });
-        if (hashOnlyPair && !exact) continue;
-        onlyInA_.resize(headerOnlyInA);
-        differences_.resize(headerDifferences);
-        matchedRows_ = headerMatched, changedRows_ = headerChangedRows, changedCells_ = headerChangedCells;
+        if (hashOnlyPair && !exact) continue; // nothing of this round is kept
         for (Block& block : blocks) {
             differences_.insert(differences_.end(), block.differences.begin(), block.differences.end());
             matchedRows_ += block.matched;
