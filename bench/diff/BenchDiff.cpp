@@ -131,9 +131,11 @@ int main(int argc, char** argv) {
     const size_t tableBytes = ResidentBytes() - before;
     b.LoadFromFile(pathB);
     const std::string diffCommand = std::string(KIV_BIN_DIR "/kivviewer-cli diff ") + pathA + " " + pathB + " >/dev/null";
+    // One load end to end: a process of its own, which maps its table's memory afresh as diff does.
+    const std::string statsCommand = std::string(KIV_BIN_DIR "/kivviewer-cli stats ") + pathA + " >/dev/null";
 
     // Interleaved, so that a change of the machine's load touches all alike.
-    std::vector<double> load, compare, diff;
+    std::vector<double> load, compare, diff, stats;
     size_t peak = 0, changedCells = 0, onlyA = 0, onlyB = 0;
     int diffStatus = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -148,6 +150,9 @@ int main(int argc, char** argv) {
             onlyB = comparison.OnlyInBRows();
         }));
         diff.push_back(Seconds([&] { diffStatus = std::system(diffCommand.c_str()); }));
+        stats.push_back(Seconds([&] {
+            if (std::system(statsCommand.c_str()) != 0) std::fprintf(stderr, "bench_diff: stats failed\n");
+        }));
     }
     const auto median = [](std::vector<double> times) {
         std::sort(times.begin(), times.end());
@@ -161,6 +166,9 @@ int main(int argc, char** argv) {
     };
     report("comparison", compare, 0.5);
     report("diff end to end", diff, 3.0);
+    const double statsTime = median(stats);
+    std::printf("stats A end to end     %8.3f s   diff end to end is %.2fx this one load in a process\n", statsTime,
+                median(diff) / statsTime);
     std::printf("differences            %zu changed cells, %zu rows only in A, %zu only in B; diff exit %d\n",
                 changedCells, onlyA, onlyB, WEXITSTATUS(diffStatus));
     std::printf("memory                 table %.1f MB, comparison peak %.1f MB   %5.2fx table (goal <= 0.3x)\n",
