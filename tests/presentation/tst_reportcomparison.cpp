@@ -6,7 +6,10 @@
 
 #include <QtTest>
 
+#include <map>
+#include <random>
 #include <string>
+#include <tuple>
 
 using namespace kiv;
 
@@ -62,6 +65,8 @@ class TestReportComparison : public QObject {
     void pairsAndDifferences();
     void sameCell_data();
     void sameCell();
+    void randomPairsAgreeWithAReference_data();
+    void randomPairsAgreeWithAReference();
     void countsAgreeWithTheDifferences();
     void cancelledComparisonThrows();
 };
@@ -214,6 +219,165 @@ void TestReportComparison::sameCell() {
     QFETCH(bool, same);
     QCOMPARE(SameCell(a.toStdString(), b.toStdString(), tolerance), same);
     QCOMPARE(SameCell(b.toStdString(), a.toStdString(), tolerance), same);
+}
+
+namespace {
+
+// Reports of few names, so that names repeat often, with text blocks and empty lines; the second
+// one shuffled a little, rows left out and added, values changed or written otherwise.
+std::pair<std::string, std::string> RandomPair(uint64_t seed, int lines) {
+    std::mt19937_64 rng(seed);
+    const auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
+    const auto line = [&] {
+        static const char* const types[] = {"PT", "CIR", "TXT", "", "pt"};
+        std::string text = types[pick(5)];
+        if (text == "TXT") {
+            text.append(",N").append(std::to_string(pick(3))).append(",,,,,,,,").append(std::to_string(pick(3)));
+            return text;
+        }
+        text.append(",P").append(std::to_string(pick(12)));
+        for (int v = pick(6); v > 0; --v)
+            text.append(",").append(std::to_string(pick(5))).append(pick(2) ? ".5" : "");
+        return text;
+    };
+    std::vector<std::string> a;
+    for (int n = 0; n < lines; ++n)
+        a.push_back(line());
+    std::vector<std::string> b;
+    for (size_t n = 0; n < a.size(); ++n) {
+        const int r = pick(20);
+        if (r == 0) continue;
+        if (r == 1) b.push_back(line());
+        if (r == 2) {
+            b.push_back(a[n]);
+            b.back().append(",9");
+            continue;
+        }
+        if (r == 3 && !a[n].empty() && a[n].back() == '5') {
+            b.push_back(a[n]);
+            b.back().append("0");
+            continue;
+        }
+        b.push_back(a[n]);
+    }
+    for (int swaps = lines / 10; swaps > 0; --swaps) {
+        const size_t at = size_t(pick(int(b.size()) - 1));
+        std::swap(b[at], b[at + 1]);
+    }
+    std::string textA, textB;
+    for (const std::string& l : a)
+        textA.append(l).append("\n");
+    for (const std::string& l : b)
+        textB.append(l).append("\n");
+    return {textA, textB};
+}
+
+// Every second shown row, or so.
+void NarrowAtRandom(MeasurementTable& table, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<uint32_t> rows;
+    for (size_t i = 0; i < table.RecordCount(); ++i)
+        if (rng() % 2) rows.push_back(uint32_t(table.Record(i).RowNo() - 1));
+    table.ShowOnly(std::move(rows));
+}
+
+// The rules read plainly: maps of keys with their occurrence over all rows from line 10, pairs of
+// shown rows only.
+QStringList Reference(const MeasurementTable& a, const MeasurementTable& b, double tolerance) {
+    using Key = std::tuple<std::string, std::string, int>;
+    const auto shown = [](const MeasurementTable& table) {
+        std::vector<bool> rows(table.TotalRowCount());
+        for (size_t i = 0; i < table.RecordCount(); ++i)
+            rows[size_t(table.Record(i).RowNo() - 1)] = true;
+        return rows;
+    };
+    const auto keys = [](const MeasurementTable& table, const std::vector<bool>& isShown) {
+        std::map<Key, size_t> byKey;
+        std::map<std::pair<std::string, std::string>, int> seen;
+        for (size_t row = 9; row < table.TotalRowCount(); ++row) {
+            // Under the type filter alone the count runs over the shown rows, which is the same.
+            if (!table.Narrowed() && !isShown[row]) continue;
+            const std::pair<std::string, std::string> name(table.Row(row).Text(1), table.Row(row).Text(2));
+            byKey[{name.first, name.second, seen[name]++}] = row;
+        }
+        return byKey;
+    };
+    const std::vector<bool> shownA = shown(a), shownB = shown(b);
+    const auto keysA = keys(a, shownA), keysB = keys(b, shownB);
+    std::map<size_t, size_t> partnerOfB;
+    for (size_t row = 0; row < 9; ++row)
+        if (row < shownA.size() && row < shownB.size() && shownA[row] && shownB[row]) partnerOfB[row] = row;
+    for (const auto& [key, row] : keysB)
+        if (const auto found = keysA.find(key); found != keysA.end() && shownA[found->second] && shownB[row])
+            partnerOfB[row] = found->second;
+    std::vector<bool> pairedA(shownA.size());
+    for (const auto& [rowB, rowA] : partnerOfB)
+        pairedA[rowA] = true;
+    QStringList lines;
+    for (size_t row = 0; row < shownA.size(); ++row)
+        if (shownA[row] && !pairedA[row]) lines << QStringLiteral("- %1").arg(row + 1);
+    for (size_t row = 0; row < shownB.size(); ++row) {
+        if (!shownB[row]) continue;
+        const auto partner = partnerOfB.find(row);
+        if (partner == partnerOfB.end()) {
+            lines << QStringLiteral("+ %1").arg(row + 1);
+            continue;
+        }
+        for (int f = 1; f <= 27; ++f) {
+            const std::string_view x = a.Row(partner->second).Text(f), y = b.Row(row).Text(f);
+            if (x == y) continue;
+            bool isX = false, isY = false;
+            const double vx = QByteArray(x.data(), qsizetype(x.size())).toDouble(&isX);
+            const double vy = QByteArray(y.data(), qsizetype(y.size())).toDouble(&isY);
+            if (!(isX && isY && std::abs(vx - vy) <= tolerance + 1e-9))
+                lines << QStringLiteral("~ %1 %2 %3").arg(partner->second + 1).arg(row + 1).arg(
+                             QString::fromLatin1(MeasurementTable::FieldDefs[size_t(f)].name.data(),
+                                                 qsizetype(MeasurementTable::FieldDefs[size_t(f)].name.size())));
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestReportComparison::randomPairsAgreeWithAReference_data() {
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("narrowA");
+    QTest::addColumn<bool>("narrowB");
+    QTest::addColumn<double>("tolerance");
+    for (int seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("all rows %d", seed) << seed << 3000 << "" << false << false << 0.0;
+        QTest::addRow("tolerance %d", seed) << seed << 3000 << "" << false << false << 0.5;
+        QTest::addRow("filter %d", seed) << seed << 3000 << "P*" << false << false << 0.0;
+        QTest::addRow("conditions on both %d", seed) << seed << 3000 << "" << true << true << 0.0;
+        QTest::addRow("condition on A, filter %d", seed) << seed << 3000 << "PT" << true << false << 0.0;
+    }
+    // More rows than the hashes are made for at a time.
+    QTest::newRow("past one stretch, condition on A") << 6 << 270000 << "" << true << false << 0.0;
+}
+
+void TestReportComparison::randomPairsAgreeWithAReference() {
+    QFETCH(int, seed);
+    QFETCH(int, lines);
+    QFETCH(QString, filter);
+    QFETCH(bool, narrowA);
+    QFETCH(bool, narrowB);
+    QFETCH(double, tolerance);
+    const auto [textA, textB] = RandomPair(uint64_t(seed), lines);
+    MeasurementTable a = Load(QString::fromStdString(textA), filter), b = Load(QString::fromStdString(textB), filter);
+    if (narrowA) NarrowAtRandom(a, uint64_t(seed) * 7);
+    if (narrowB) NarrowAtRandom(b, uint64_t(seed) * 11);
+    const QStringList expected = Reference(a, b, tolerance);
+    QVERIFY(expected.size() > 10);
+    for (const unsigned threads : {1u, 3u})
+        QCOMPARE(Outcome(ReportComparison(a, b, {ComparisonRules::AllTextFields, tolerance}, nullptr, threads)), expected);
+    if (lines > 10000) return;
+    comparison_detail::keyHashBits = 0xF; // a few hashes for all keys: exact pairing, with its table grown
+    const QStringList colliding = Outcome(ReportComparison(a, b, {ComparisonRules::AllTextFields, tolerance}));
+    comparison_detail::keyHashBits = ~uint64_t(0);
+    QCOMPARE(colliding, expected);
 }
 
 void TestReportComparison::countsAgreeWithTheDifferences() {
