@@ -105,6 +105,9 @@ void TestReportComparison::pairsAndDifferences_data() {
     QTest::newRow("repeated name, first occurrence removed: the rest shift")
         << h + "PT,P1,1\nPT,P1,2\n" << h + "PT,P1,2\n" << 0.0 << "" << "" << "" << ""
         << QStringList{"- 11", "~ 10 10 X"};
+    QTest::newRow("a repeated name a row later: the first waiting pairs first")
+        << h + "PT,P1,1\nPT,P1,2\n" << h + "PT,X,0\nPT,P1,1\nPT,P1,2\n" << 0.0 << "" << "" << "" << ""
+        << QStringList{"+ 10"};
     QTest::newRow("same name of another TYPE is another feature")
         << h + "PT,P1,1\n" << h + "CIR,P1,1\n" << 0.0 << "" << "" << "" << "" << QStringList{"- 10", "+ 10"};
     QTest::newRow("names are exact: case and blanks inside count")
