@@ -3,6 +3,7 @@
 #include "CliRun.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -222,6 +223,7 @@ class TestCliDiff : public QObject {
     void exactLines();
     void exitCodesAndRefusals_data();
     void exitCodesAndRefusals();
+    void outputThatCannotBeWrittenIsTrouble();
 };
 
 void TestCliDiff::agreesWithTheRules_data() {
@@ -349,6 +351,18 @@ void TestCliDiff::exitCodesAndRefusals() {
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.err.split('\n').first(), message);
     if (exitCode != 1) QCOMPARE(r.out, QByteArray());
+}
+
+void TestCliDiff::outputThatCannotBeWrittenIsTrouble() {
+    if (!QFile::exists("/dev/full")) QSKIP("no /dev/full here");
+    QTemporaryDir dir;
+    const QString a = Write(dir, "a.csv", "PT,P1,1\n"), b = Write(dir, "b.csv", "PT,P1,2\n");
+    QProcess process;
+    process.setStandardOutputFile("/dev/full");
+    process.start(KIV_BIN_DIR "/kivviewer-cli", {"diff", a, b});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardError(), QByteArray("kivviewer-cli diff: the output could not be written\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliDiff)
