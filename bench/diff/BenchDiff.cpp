@@ -7,6 +7,7 @@
 #include "RunTasks.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,10 +53,25 @@ void operator delete(void* p, size_t) noexcept {
 
 namespace {
 
-double Seconds(const std::function<void()>& work) {
+// The processor time of this process, all its threads: on a machine others share, the wall time
+// of a step on several threads says less than the work it took.
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Took {
+    double seconds, processorSeconds;
+};
+
+Took Seconds(const std::function<void()>& work) {
+    const double processor = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            ProcessorSeconds() - processor};
 }
 
 double LoadAverage() {
@@ -135,7 +151,7 @@ int main(int argc, char** argv) {
     const std::string statsCommand = std::string(KIV_BIN_DIR "/kivviewer-cli stats ") + pathA + " >/dev/null";
 
     // Interleaved, so that a change of the machine's load touches all alike.
-    std::vector<double> load, compare, diff, stats;
+    std::vector<Took> load, compare, diff, stats;
     size_t peak = 0, changedCells = 0, onlyA = 0, onlyB = 0;
     int diffStatus = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -154,21 +170,23 @@ int main(int argc, char** argv) {
             if (std::system(statsCommand.c_str()) != 0) std::fprintf(stderr, "bench_diff: stats failed\n");
         }));
     }
-    const auto median = [](std::vector<double> times) {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
+    const auto median = [](const std::vector<Took>& times, double Took::* part) {
+        std::vector<double> values;
+        for (const Took& took : times)
+            values.push_back(took.*part);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
     };
-    const double loadTime = median(load);
-    std::printf("load A                 %8.3f s   (%zu rows)\n", loadTime, a.RecordCount());
-    const auto report = [&](const char* what, const std::vector<double>& times, double goal) {
-        const double t = median(times);
-        std::printf("%-22s %8.3f s   %5.2fx load (goal <= %.1fx)\n", what, t, t / loadTime, goal);
-    };
-    report("comparison", compare, 0.5);
-    report("diff end to end", diff, 3.0);
-    const double statsTime = median(stats);
+    const double loadTime = median(load, &Took::seconds), loadProcessor = median(load, &Took::processorSeconds);
+    std::printf("load A                 %8.3f s   (%zu rows; processor %.3f s)\n", loadTime, a.RecordCount(),
+                loadProcessor);
+    const double compareTime = median(compare, &Took::seconds), compareProcessor = median(compare, &Took::processorSeconds);
+    std::printf("comparison             %8.3f s   %5.2fx load (goal <= 0.5x); processor %.3f s, %.2fx the load's\n",
+                compareTime, compareTime / loadTime, compareProcessor, compareProcessor / loadProcessor);
+    const double diffTime = median(diff, &Took::seconds), statsTime = median(stats, &Took::seconds);
+    std::printf("diff end to end        %8.3f s   %5.2fx load (goal <= 3.0x)\n", diffTime, diffTime / loadTime);
     std::printf("stats A end to end     %8.3f s   diff end to end is %.2fx this one load in a process\n", statsTime,
-                median(diff) / statsTime);
+                diffTime / statsTime);
     std::printf("differences            %zu changed cells, %zu rows only in A, %zu only in B; diff exit %d\n",
                 changedCells, onlyA, onlyB, WEXITSTATUS(diffStatus));
     std::printf("memory                 table %.1f MB, comparison peak %.1f MB   %5.2fx table (goal <= 0.3x)\n",
