@@ -25,6 +25,7 @@ class ComparedReport : public QObject {
 
     // The second report's session: open, reload, cancel and their signals as for the first.
     ReportSession& Other() { return other_; }
+    const ReportSession& Other() const { return other_; }
     // Back to the single report.
     void Close();
     void SetRules(const kiv::ComparisonRules& rules);
