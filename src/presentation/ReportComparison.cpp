@@ -9,6 +9,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -233,6 +234,26 @@ bool SameCell(std::string_view a, std::string_view b, double tolerance) {
     if (!x) return false;
     const std::optional<double> y = NumberText(b);
     return y && WithinTolerance(*x, *y, tolerance);
+}
+
+std::string SignedDifference(std::string_view a, std::string_view b) {
+    const std::optional<double> x = NumberText(a), y = NumberText(b);
+    if (!x || !y) return {};
+    // Decimals as written; a text with an exponent says nothing of them.
+    const auto decimals = [](std::string_view text) {
+        if (text.find_first_of("eE") != std::string_view::npos) return -1;
+        const size_t point = text.find('.');
+        if (point == std::string_view::npos) return 0;
+        const size_t end = text.find_last_not_of(' ');
+        return int(end - point);
+    };
+    const int da = decimals(a), db = decimals(b);
+    char text[64];
+    if (da < 0 || db < 0)
+        std::snprintf(text, sizeof text, "%+.6g", *y - *x);
+    else
+        std::snprintf(text, sizeof text, "%+.*f", std::min(std::max(da, db), 15), *y - *x);
+    return text;
 }
 
 ReportComparison::ReportComparison(const MeasurementTable& a, const MeasurementTable& b, const ComparisonRules& rules,

@@ -4,6 +4,7 @@
 #include "MeasurementTable.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,11 @@ inline uint64_t keyHashBits = ~uint64_t(0);
 // Whether two cells count as equal: equal texts, or both numbers by the grid's number test that
 // differ by at most the tolerance. A number and a text differ.
 bool SameCell(std::string_view a, std::string_view b, double tolerance);
+
+// How far a cell moved from a to b, signed: "+0.0013" for 52.0008 and 52.0021, with as many
+// decimals as the finer of the two is written with; empty unless both are numbers by the grid's
+// number test.
+std::string SignedDifference(std::string_view a, std::string_view b);
 
 // Two reports side by side, A (the one compared against) and B: which of their shown rows are the
 // same feature, which differ and in which columns, and which are only in one of them. The first

@@ -5,6 +5,7 @@
 #include "ComparedReport.h"
 #include "HandlerEdge.h"
 #include "KivMain.h"
+#include "LoadStatus.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@ class TestCompareCommands : public QObject {
     Q_OBJECT
   private slots:
     void comparesWithTheChosenReport();
+    void stepsFromDifferenceToDifference();
     void aReportThatCannotBeReadIsReported();
 };
 
@@ -64,6 +66,40 @@ void TestCompareCommands::comparesWithTheChosenReport() {
     QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(form.Compare->Summary(), QString());
     QVERIFY(!form.Compare->Compared().Comparison());
+}
+
+void TestCompareCommands::stepsFromDifferenceToDifference() {
+    QTemporaryDir dir;
+    Form form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // Line 11 changed in X and Y, line 12 only here, line 13 the same, line 14 changed in Z.
+    form.OpenFile(Write(dir, "a.csv", Header + "PT,P1,1\nPT,P2,52.0008,1.5\nPT,P3,3\nPT,P4,4\nPT,P5,5,6,abc\n"));
+    form.answer = Write(dir, "b.csv", Header + "PT,P1,1.0\nPT,P2,52.0021,1.25\nPT,P4,4\nPT,P5,5,6,abd\n");
+    QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Compare->Compared().Comparison(), 10000);
+    form.Session().SetCurrentRow(0);
+    QTest::keyClick(&form, Qt::Key_F8);
+    QCOMPARE(form.Session().CurrentRow(), size_t(10));
+    QCOMPARE(form.LoadIndicator->Note(),
+             QStringLiteral("Line 11: X 52.0008 \u2192 52.0021 (+0.0013), Y 1.5 \u2192 1.25 (-0.25)"));
+    QTest::keyClick(&form, Qt::Key_F8);
+    QCOMPARE(form.Session().CurrentRow(), size_t(11));
+    QCOMPARE(form.LoadIndicator->Note(), QStringLiteral("Line 12: only in this report"));
+    QTest::keyClick(&form, Qt::Key_F8);
+    QCOMPARE(form.Session().CurrentRow(), size_t(13));
+    QCOMPARE(form.LoadIndicator->Note(), QStringLiteral("Line 14: Z abc \u2192 abd"));
+    QTest::keyClick(&form, Qt::Key_F8);
+    QCOMPARE(form.Session().CurrentRow(), size_t(13));
+    QCOMPARE(form.LoadIndicator->Note(), QStringLiteral("No further difference"));
+    QTest::keyClick(&form, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(form.Session().CurrentRow(), size_t(11));
+    QTest::keyClick(&form, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(form.Session().CurrentRow(), size_t(10));
+    QTest::keyClick(&form, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(form.Session().CurrentRow(), size_t(10));
+    QCOMPARE(form.LoadIndicator->Note(), QStringLiteral("No earlier difference"));
 }
 
 void TestCompareCommands::aReportThatCannotBeReadIsReported() {

@@ -67,6 +67,8 @@ class TestReportComparison : public QObject {
     void sameCell();
     void randomPairsAgreeWithAReference_data();
     void randomPairsAgreeWithAReference();
+    void signedDifference_data();
+    void signedDifference();
     void countsAgreeWithTheDifferences();
     void cancelledComparisonThrows();
 };
@@ -381,6 +383,27 @@ void TestReportComparison::randomPairsAgreeWithAReference() {
     const QStringList colliding = Outcome(ReportComparison(a, b, {ComparisonRules::AllTextFields, tolerance}));
     comparison_detail::keyHashBits = ~uint64_t(0);
     QCOMPARE(colliding, expected);
+}
+
+void TestReportComparison::signedDifference_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("difference");
+    QTest::newRow("up") << "52.0008" << "52.0021" << "+0.0013";
+    QTest::newRow("down") << "52.0021" << "52.0008" << "-0.0013";
+    QTest::newRow("the finer one's decimals") << "1.5" << "1.75" << "+0.25";
+    QTest::newRow("integers") << "7" << "-3" << "-10";
+    QTest::newRow("none") << "1.50" << "1.5" << "+0.00";
+    QTest::newRow("an exponent") << "1e-3" << "0.0015" << "+0.0005";
+    QTest::newRow("a text") << "1.5" << "x" << "";
+    QTest::newRow("empty") << "" << "1" << "";
+}
+
+void TestReportComparison::signedDifference() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, difference);
+    QCOMPARE(QString::fromStdString(SignedDifference(a.toStdString(), b.toStdString())), difference);
 }
 
 void TestReportComparison::countsAgreeWithTheDifferences() {
