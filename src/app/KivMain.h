@@ -37,6 +37,7 @@ class QToolBar;
 class QToolButton;
 class ReportFindBar;
 class RowCountPanel;
+class CompareCommands;
 class ExportCommands;
 class PlotPaneSwitch;
 class RecentFilesMenu;
@@ -105,6 +106,8 @@ class TKivMainForm : public QMainWindow {
     RowCountPanel* RowCounts = nullptr;
     // Handing the report on: export (Ctrl+E) and print (Ctrl+P).
     ExportCommands* Exports = nullptr;
+    // A second report to compare with (Ctrl+D).
+    CompareCommands* Compare = nullptr;
     // The grid's frozen, hidden and sized columns and its zoom, with the title menu.
     ColumnLayout* Columns = nullptr;
     // The plot pane's switch: the grid's "Plot" (F9) and the status bar's toggle.

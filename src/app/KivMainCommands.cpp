@@ -2,6 +2,7 @@
 // filter box; the row counts beside the path; the tab order through the top bar to the grid.
 #include "ClipboardCopy.h"
 #include "ColumnLayout.h"
+#include "CompareCommands.h"
 #include "ExportCommands.h"
 #include "FadingNote.h"
 #include "FindBar.h"
@@ -34,6 +35,9 @@ void TKivMainForm::CreateKeyboardCommands() {
     Columns = new ColumnLayout(*DBGrid, *CdsModel, *this);
     StatusBar->addPermanentWidget(RowCounts);
     Exports = new ExportCommands(*this);
+    Compare = new CompareCommands(
+        *this, *StatusBar, Session(), [this] { return ExecuteOpenDlg(); },
+        [this](const QString& text) { Notes->Show(text); });
     // A big copy is built on a worker from the session's rows.
     DBGrid->Copier().ReadsFrom(Session().Readers());
     HandlerEdge::Connect(&DBGrid->Copier(), &ClipboardCopy::note, Notes, [this](const QString& text) { Notes->Show(text); });

@@ -104,6 +104,24 @@ Verbs:
       titles. PATH is written as described under "Writing files" below and may not be FILE.
       Exits with 2 when PATH is refused, with 1 when it cannot be written (the German message on
       stderr).
+  diff FILE_A FILE_B [--tolerance T] [--filter TEXT] [--columns COL,COL...]
+      Loads both reports and prints what changed from A to B, TAB between fields, values escaped
+      as dump escapes them:
+        -<TAB>ROWNO_A<TAB><TAB>TYPE<TAB>FEATNAME          a row only in A (first, in A's line order)
+        +<TAB><TAB>ROWNO_B<TAB>TYPE<TAB>FEATNAME          a row only in B
+        ~<TAB>ROWNO_A<TAB>ROWNO_B<TAB>COLUMN<TAB>VALUE_A<TAB>VALUE_B   a changed cell
+      the + and ~ lines in B's line order, a row's changed cells in column order. The first nine
+      lines pair by line number; from line 10 on a row is known by its TYPE and FEATNAME (exact)
+      and how many rows from line 10 before it have both, so reordered features still pair and
+      the second "PT P1" of A is the second "PT P1" of B. Two cells are equal when their texts
+      are, or when both are numbers as the grid shows them and differ by at most T (default 0,
+      so 1.50 equals 1.5); a number and a text differ. --filter TEXT applies to both reports as
+      the filter box does; --columns names the compared columns (default TYPE .. k2; ROWNO is
+      never compared). Exits as diff(1): 0 nothing differs, 1 something does, 2 trouble (a file
+      that cannot be read, a bad option).
+      Examples:
+        kivviewer-cli diff first-article.csv part-0815.csv --tolerance 0.001
+        kivviewer-cli diff monday.csv tuesday.csv --filter CIR --columns X,Y,Z,RAD
 
 Writing files (export --out, plot and view --out, render --out):
   The file is written beside its target under a hidden temporary name (.NAME.kivtmp-PID-TAG),
@@ -145,6 +163,7 @@ Sorting (--sort COLUMN or COLUMN:desc, COLUMN:asc):
   or direction exits with 2.
 
 Exit codes: 0 done; 1 the file could not be read (its message on stderr); 2 bad use or no such file.
+diff exits as diff(1) does (see above).
 )";
 
 #ifdef _WIN32

@@ -2,11 +2,9 @@
 #include "ExportVerb.h"
 
 #include "CliLoad.h"
+#include "ColumnList.h"
 #include "ShownRows.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -21,40 +19,6 @@ int UsageError(const std::string& why = {}) {
     if (!why.empty()) std::cerr << "kivviewer-cli export: " << why << '\n';
     std::cerr << ExportUsage;
     return ExitUsage;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// ROWNO first, then the named columns in grid order.
-// nullopt with the reason when a name is empty or unknown.
-std::optional<ExportColumns> ParseColumns(const std::string& list, std::string& problem) {
-    std::vector<bool> chosen(MeasurementTable::RecordTypeField, false);
-    chosen[MeasurementTable::RowNoField] = true;
-    for (size_t start = 0, position = 1; start <= list.size(); ++position) {
-        const size_t comma = std::min(list.find(',', start), list.size());
-        const std::string_view name = std::string_view(list).substr(start, comma - start);
-        if (name.empty()) {
-            problem = "--columns '" + list + "': column " + std::to_string(position) + " is empty";
-            return std::nullopt;
-        }
-        int field = 0;
-        while (field < MeasurementTable::RecordTypeField && !SameName(MeasurementTable::FieldDefs[size_t(field)].name, name))
-            ++field;
-        if (field == MeasurementTable::RecordTypeField) {
-            problem = "no such column: " + std::string(name);
-            return std::nullopt;
-        }
-        chosen[size_t(field)] = true;
-        start = comma + 1;
-    }
-    ExportColumns columns;
-    for (int field = 0; field < MeasurementTable::RecordTypeField; ++field)
-        if (chosen[size_t(field)]) columns.fields.push_back(field);
-    return columns;
 }
 
 } // namespace
@@ -79,9 +43,12 @@ int RunExport(const Args& args, const PdfExport& pdf) {
             request.out = args[++i];
         else if (arg == "--columns" && hasValue) {
             std::string problem;
-            auto columns = ParseColumns(args[++i], problem);
-            if (!columns) return UsageError(problem);
-            request.columns = std::move(*columns);
+            auto fields = ReadColumnList(args[++i], problem);
+            if (!fields) return UsageError(problem);
+            // ROWNO always leads.
+            request.columns.fields = {MeasurementTable::RowNoField};
+            for (const int field : *fields)
+                if (field != MeasurementTable::RowNoField) request.columns.fields.push_back(field);
         } else if (arg == "--no-titles")
             request.titles = false;
         else if (arg == "--no-bom")

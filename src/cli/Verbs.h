@@ -57,6 +57,8 @@ struct PlotPictureWriter {
 
 int RunDump(const Args& args);
 int RunStats(const Args& args);
+// Exits as diff(1) does: 0 the same, 1 different, 2 trouble.
+int RunDiff(const Args& args);
 int RunPaint(const Args& args, const GridFont& gridFont);
 int RunVersion(const Args& args);
 int RunPlot(const Args& args, const PlotPictureWriter& writer);

@@ -61,6 +61,7 @@ constexpr Verb Verbs[] = {
     {"export", Export},
     {"plot", Plot},
     {"view", View},
+    {"diff", RunDiff},
 };
 
 } // namespace
