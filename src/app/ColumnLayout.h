@@ -65,6 +65,7 @@ class ColumnLayout : public QObject {
     TyornDBGrid& grid_;
     const MeasurementTableModel& model_;
     QFont baseFont_;
+    QFont baseTitleFont_;
     int baseRowHeight_ = 0;
     std::array<int, Columns> baseWidths_{};
     std::bitset<Columns> keptWidths_; // dragged or fitted: stored

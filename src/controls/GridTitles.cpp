@@ -22,6 +22,17 @@ void TitleHeader::setSelectionModel(QItemSelectionModel* selection) {
     if (previous != noSelection_) delete previous;
 }
 
+void TitleHeader::KeepFont(const QFont& font) {
+    keptFont_ = font;
+    setFont(font);
+}
+
+void TitleHeader::changeEvent(QEvent* event) {
+    QHeaderView::changeEvent(event);
+    // The children have their font by now: setting it again here is the last step of the change.
+    if (event->type() == QEvent::FontChange && keptFont_ && font() != *keptFont_) setFont(*keptFont_);
+}
+
 void TitleHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);

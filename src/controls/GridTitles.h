@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHeaderView>
+#include <optional>
 
 class TyornDBGrid;
 
@@ -11,12 +12,15 @@ class TyornDBGrid;
 class TitleHeader : public QHeaderView {
   public:
     explicit TitleHeader(TyornDBGrid& grid);
+    // A font the titles keep: set again whenever something else replaces it.
+    void KeepFont(const QFont& font);
     // Keeps its own, empty selection over the same model instead of the grid's. The header view
     // asks whether each painted title's whole column is selected, which walks every row: with
     // every row of a big report selected, each repaint of the titles would stall the window.
     void setSelectionModel(QItemSelectionModel* selection) override;
 
   protected:
+    void changeEvent(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -30,6 +34,7 @@ class TitleHeader : public QHeaderView {
     bool InFrozenPart(int x) const;
 
     TyornDBGrid& grid_;
+    std::optional<QFont> keptFont_;
     QItemSelectionModel* noSelection_ = nullptr;
     int pressed_ = -1;  // the frozen title the mouse went down on
     int resizing_ = -1; // the frozen column whose border is dragged

@@ -338,6 +338,31 @@ class TestWideGrid : public QObject {
         QCOMPARE(ShownColumns(again).size(), Columns - 1);
     }
 
+    // The title row is as high as the window's font makes it, also after the grid has moved to
+    // another parent (a style sheet puts back the font a widget first had), and it zooms with the
+    // cells.
+    void titleRowHeight() {
+        Window window;
+        QHeaderView& titles = *window.Grid().horizontalHeader();
+        QHeaderView probe(Qt::Horizontal);
+        probe.setModel(window.form.CdsModel);
+        probe.setFont(TKivMainForm::FormFont());
+        const int designHeight = probe.sizeHint().height();
+        QCOMPARE(titles.font().pixelSize(), TKivMainForm::FormFont().pixelSize());
+        QCOMPARE(titles.height(), designHeight);
+
+        auto* holder = new QWidget(window.form.centralWidget());
+        window.Grid().setParent(holder);
+        QCOMPARE(titles.font().pixelSize(), TKivMainForm::FormFont().pixelSize());
+        QCOMPARE(titles.sizeHint().height(), designHeight);
+
+        window.form.Columns->SetZoom(ColumnLayout::MinZoom);
+        QCOMPARE(titles.font().pixelSize(), (TKivMainForm::FormFont().pixelSize() + 1) / 2);
+        QTRY_VERIFY(titles.height() < designHeight);
+        window.form.Columns->SetZoom(100);
+        QCOMPARE(titles.font().pixelSize(), TKivMainForm::FormFont().pixelSize());
+    }
+
     void zoom() {
         Window window;
         ColumnLayout& columns = *window.form.Columns;
