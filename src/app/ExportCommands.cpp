@@ -67,11 +67,22 @@ std::optional<ExportChoice> AskExportChoice(QWidget* parent, bool haveSelection)
     layout->addLayout(form);
     auto* bom = new QCheckBox(QStringLiteral("For spreadsheet programs"), &dialog);
     bom->setToolTip(QStringLiteral("Starts the file with a byte order mark, so spreadsheet programs read "
-                                   "letters beyond ASCII right"));
+                                   "letters beyond ASCII right, and writes texts a spreadsheet would run "
+                                   "as formulas as plain text"));
     bom->setChecked(true);
     layout->addWidget(bom);
-    HandlerEdge::Connect(format, &QComboBox::currentIndexChanged, bom,
-                         [bom](int index) { bom->setEnabled(index == 0); });
+    auto* formulaNote = new QLabel(QStringLiteral("Texts beginning with =, +, -, @, a tab or a line break get a "
+                                                  "leading ' so they are not run as formulas; numbers stay "
+                                                  "as they are."),
+                                   &dialog);
+    formulaNote->setObjectName(QStringLiteral("FormulaNote"));
+    formulaNote->setWordWrap(true);
+    formulaNote->setContentsMargins(20, 0, 0, 0);
+    layout->addWidget(formulaNote);
+    HandlerEdge::Connect(format, &QComboBox::currentIndexChanged, bom, [bom, formulaNote](int index) {
+        bom->setEnabled(index == 0);
+        formulaNote->setEnabled(index == 0);
+    });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export..."));

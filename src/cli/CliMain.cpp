@@ -98,7 +98,9 @@ Verbs:
       the table shows to PATH (ordered by --sort as dump orders them), ROWNO first, then the other columns in grid order (--columns names the columns to
       keep besides ROWNO, e.g. TYPE,FeatName; default all). csv: comma-separated, fields with a
       comma, a quote, a CR or an LF in double quotes with quotes doubled, CR LF line ends, UTF-8
-      with a byte order mark for spreadsheet programs (--no-bom leaves it out). tsv: tab-separated
+      with a byte order mark for spreadsheet programs, and for them a text beginning with =, +, -,
+      @, a tab or a CR that is no number gets a leading apostrophe, so it is not run as a formula
+      (--no-bom leaves out both: every value as it is). tsv: tab-separated
       as the viewer's copy writes it, LF line ends, UTF-8. pdf: pages of the grid as the viewer
       paints it, landscape A4 (Letter where the locale uses it). --no-titles leaves out the column
       titles. PATH is written as described under "Writing files" below and may not be FILE.

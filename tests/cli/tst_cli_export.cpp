@@ -32,6 +32,7 @@ class TestCliExport : public QObject {
     void written();
     void refusedAndFailed_data();
     void refusedAndFailed();
+    void formulasAsText();
     void pdf();
     void pdfNamesANonAsciiFilter();
 };
@@ -61,6 +62,21 @@ void TestCliExport::written() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(Contents(target), expected);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// The csv made for spreadsheet programs writes a text a spreadsheet would run as a formula as text;
+// without the byte order mark every value is written as it is.
+void TestCliExport::formulasAsText() {
+    QTemporaryDir dir;
+    const QString report = Write(dir, "r.csv", "TXT,=HYPERLINK(\"x\"),-2.5,@cmd\r\n");
+    const QString target = dir.filePath("out.csv");
+    const QStringList common{"export", report, "--format", "csv", "--no-titles", "--out", target};
+    QCOMPARE(RunCli(common).exitCode, 0);
+    QCOMPARE(Contents(target), QByteArray("\xEF\xBB\xBF" "1,TXT,\"'=HYPERLINK(\"\"x\"\")\",-2.5,'@cmd") +
+                                   QByteArray(23, ',') + "\r\n");
+    QCOMPARE(RunCli(common + QStringList{"--no-bom"}).exitCode, 0);
+    QCOMPARE(Contents(target), QByteArray("1,TXT,\"=HYPERLINK(\"\"x\"\")\",-2.5,@cmd") + QByteArray(23, ',') +
+                                   "\r\n");
 }
 
 void TestCliExport::refusedAndFailed_data() {
