@@ -79,9 +79,16 @@ std::optional<ExportChoice> AskExportChoice(QWidget* parent, bool haveSelection)
     formulaNote->setWordWrap(true);
     formulaNote->setContentsMargins(20, 0, 0, 0);
     layout->addWidget(formulaNote);
-    HandlerEdge::Connect(format, &QComboBox::currentIndexChanged, bom, [bom, formulaNote](int index) {
+    auto* asOnScreen = new QCheckBox(QStringLiteral("As on screen"), &dialog);
+    asOnScreen->setObjectName(QStringLiteral("AsOnScreen"));
+    asOnScreen->setToolTip(QStringLiteral("Pages in the window's dark colours instead of white paper with "
+                                          "lightened cell colours"));
+    asOnScreen->setEnabled(false);
+    layout->addWidget(asOnScreen);
+    HandlerEdge::Connect(format, &QComboBox::currentIndexChanged, bom, [bom, formulaNote, asOnScreen](int index) {
         bom->setEnabled(index == 0);
         formulaNote->setEnabled(index == 0);
+        asOnScreen->setEnabled(index == 2);
     });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -99,6 +106,7 @@ std::optional<ExportChoice> AskExportChoice(QWidget* parent, bool haveSelection)
     choice.titles = titles->isChecked();
     choice.format = ExportChoice::Format(format->currentIndex());
     choice.byteOrderMark = bom->isChecked();
+    choice.asOnScreen = asOnScreen->isChecked();
     return choice;
 }
 
@@ -191,6 +199,7 @@ bool ExportCommands::Start(const ExportChoice& choice) {
         source.fileName = window_.LoadedFile();
         source.filter = AnsiToQString(window_.Cds.Filter());
         source.titles = choice.titles;
+        source.asOnScreen = choice.asOnScreen;
         auto pages = std::make_shared<GridPages>(std::move(source), GridPages::DefaultPageLayout());
         job = [this, pages, target, shown] { pages->WritePdf(target, shown, &progress_); };
     } else {
