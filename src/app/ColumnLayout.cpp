@@ -194,6 +194,7 @@ void ColumnLayout::SetZoom(int percent) {
     grid_.SetTitleFont(Scaled(baseTitleFont_, percent));
     grid_.SetDefaultRowHeight(rowHeight);
     ApplyWidths();
+    emit zoomed(percent);
 }
 
 void ColumnLayout::SetBaseWidth(int column, int width) {

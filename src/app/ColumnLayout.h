@@ -54,6 +54,9 @@ class ColumnLayout : public QObject {
     void Load(SettingsReader& store);
     void Save(SettingsStore& store) const;
 
+  signals:
+    void zoomed(int percent);
+
   private:
     int RowHeightAt(int percent) const;
     void ApplyWidths();
