@@ -71,6 +71,9 @@ bool TitleHeader::viewportEvent(QEvent* event) {
 
 void TitleHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->save();
+    // The painter starts with the viewport's font, which a style sheet may have fixed at another
+    // one when the grid moved: the titles are measured and drawn in their own.
+    painter->setFont(font());
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
     grid_.PaintSortGlyph(*painter, rect, logicalIndex);

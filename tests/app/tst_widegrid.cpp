@@ -363,6 +363,12 @@ class TestWideGrid : public QObject {
         window.form.Columns->SetZoom(ColumnLayout::MinZoom);
         QCOMPARE(titles.font().pixelSize(), (TKivMainForm::FormFont().pixelSize() + 1) / 2);
         QTRY_VERIFY(titles.height() < designHeight);
+        // Drawn in that font whatever font the viewport was left with.
+        const QImage zoomed = titles.grab().toImage();
+        QFont stray = titles.font();
+        stray.setPixelSize(20);
+        titles.viewport()->setFont(stray);
+        QCOMPARE(titles.grab().toImage(), zoomed);
         window.form.Columns->SetZoom(100);
         QCOMPARE(titles.font().pixelSize(), TKivMainForm::FormFont().pixelSize());
     }
