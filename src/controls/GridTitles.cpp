@@ -3,12 +3,12 @@
 #include "HandlerEdge.h"
 #include "YornDBControls.h"
 
-#include <QItemSelectionModel>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionHeaderV2>
 #include <QToolTip>
-#include <QPainter>
 
 namespace {
 constexpr int BorderReach = 3; // pixels either side of a title's border that grab it
@@ -63,7 +63,8 @@ bool TitleHeader::viewportEvent(QEvent* event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), model()->headerData(column, orientation()).toString(), viewport());
+            QToolTip::showText(help->globalPos(), model()->headerData(column, orientation()).toString(),
+                               viewport());
         }
     });
     return true;

@@ -14,7 +14,8 @@ PaperPalette::PaperPalette(const StyleColors& screen)
 
 Color PaperPalette::Fill(Color screenFill) const {
     if (screenFill == grid_ || screenFill == panel_) return clWhite;
-    return MakeColor(Lightened(RedOf(screenFill)), Lightened(GreenOf(screenFill)), Lightened(BlueOf(screenFill)));
+    return MakeColor(Lightened(RedOf(screenFill)), Lightened(GreenOf(screenFill)),
+                     Lightened(BlueOf(screenFill)));
 }
 
 void PaperPalette::Apply(DrawOpList& ops) const {
