@@ -62,6 +62,15 @@ class WheelZoom : public QObject {
     ColumnLayout& layout_;
 };
 
+QFont Scaled(const QFont& base, int percent) {
+    QFont font = base;
+    if (base.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * percent / 100.0))));
+    else
+        font.setPointSizeF(base.pointSizeF() * percent / 100.0);
+    return font;
+}
+
 } // namespace
 
 ColumnLayout::ColumnLayout(TyornDBGrid& grid, const MeasurementTableModel& model, QWidget& window)
@@ -173,22 +182,19 @@ int ColumnLayout::RowHeightAt(int percent) const {
 void ColumnLayout::SetZoom(int percent) {
     percent = std::clamp(percent, MinZoom, MaxZoom);
     if (percent == zoom_) return;
-    // The font and rows at 100 % are those the window gave the grid.
+    // The fonts and rows at 100 % are those the window gave the grid.
     if (zoom_ == 100) {
         baseFont_ = grid_.font();
+        baseTitleFont_ = grid_.TitleFont();
         baseRowHeight_ = grid_.DefaultRowHeight();
     }
     const int rowHeight = RowHeightAt(percent);
     zoom_ = percent;
-    QFont font = baseFont_;
-    if (baseFont_.pixelSize() > 0)
-        font.setPixelSize(std::max(1, int(std::lround(baseFont_.pixelSize() * percent / 100.0))));
-    else
-        font.setPointSizeF(baseFont_.pointSizeF() * percent / 100.0);
-    grid_.setFont(font);
-    grid_.horizontalHeader()->setFont(font);
+    grid_.setFont(Scaled(baseFont_, percent));
+    grid_.SetTitleFont(Scaled(baseTitleFont_, percent));
     grid_.SetDefaultRowHeight(rowHeight);
     ApplyWidths();
+    emit zoomed(percent);
 }
 
 void ColumnLayout::SetBaseWidth(int column, int width) {

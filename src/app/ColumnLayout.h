@@ -54,6 +54,9 @@ class ColumnLayout : public QObject {
     void Load(SettingsReader& store);
     void Save(SettingsStore& store) const;
 
+  signals:
+    void zoomed(int percent);
+
   private:
     int RowHeightAt(int percent) const;
     void ApplyWidths();
@@ -65,6 +68,7 @@ class ColumnLayout : public QObject {
     TyornDBGrid& grid_;
     const MeasurementTableModel& model_;
     QFont baseFont_;
+    QFont baseTitleFont_;
     int baseRowHeight_ = 0;
     std::array<int, Columns> baseWidths_{};
     std::bitset<Columns> keptWidths_; // dragged or fitted: stored

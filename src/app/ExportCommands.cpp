@@ -67,11 +67,29 @@ std::optional<ExportChoice> AskExportChoice(QWidget* parent, bool haveSelection)
     layout->addLayout(form);
     auto* bom = new QCheckBox(QStringLiteral("For spreadsheet programs"), &dialog);
     bom->setToolTip(QStringLiteral("Starts the file with a byte order mark, so spreadsheet programs read "
-                                   "letters beyond ASCII right"));
+                                   "letters beyond ASCII right, and writes texts a spreadsheet would run "
+                                   "as formulas as plain text"));
     bom->setChecked(true);
     layout->addWidget(bom);
-    HandlerEdge::Connect(format, &QComboBox::currentIndexChanged, bom,
-                         [bom](int index) { bom->setEnabled(index == 0); });
+    auto* formulaNote = new QLabel(QStringLiteral("Texts beginning with =, +, -, @, a tab or a line break get a "
+                                                  "leading ' so they are not run as formulas; numbers stay "
+                                                  "as they are."),
+                                   &dialog);
+    formulaNote->setObjectName(QStringLiteral("FormulaNote"));
+    formulaNote->setWordWrap(true);
+    formulaNote->setContentsMargins(20, 0, 0, 0);
+    layout->addWidget(formulaNote);
+    auto* asOnScreen = new QCheckBox(QStringLiteral("As on screen"), &dialog);
+    asOnScreen->setObjectName(QStringLiteral("AsOnScreen"));
+    asOnScreen->setToolTip(QStringLiteral("Pages in the window's dark colours instead of white paper with "
+                                          "lightened cell colours"));
+    asOnScreen->setEnabled(false);
+    layout->addWidget(asOnScreen);
+    HandlerEdge::Connect(format, &QComboBox::currentIndexChanged, bom, [bom, formulaNote, asOnScreen](int index) {
+        bom->setEnabled(index == 0);
+        formulaNote->setEnabled(index == 0);
+        asOnScreen->setEnabled(index == 2);
+    });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export..."));
@@ -88,6 +106,7 @@ std::optional<ExportChoice> AskExportChoice(QWidget* parent, bool haveSelection)
     choice.titles = titles->isChecked();
     choice.format = ExportChoice::Format(format->currentIndex());
     choice.byteOrderMark = bom->isChecked();
+    choice.asOnScreen = asOnScreen->isChecked();
     return choice;
 }
 
@@ -180,6 +199,7 @@ bool ExportCommands::Start(const ExportChoice& choice) {
         source.fileName = window_.LoadedFile();
         source.filter = AnsiToQString(window_.Cds.Filter());
         source.titles = choice.titles;
+        source.asOnScreen = choice.asOnScreen;
         auto pages = std::make_shared<GridPages>(std::move(source), GridPages::DefaultPageLayout());
         job = [this, pages, target, shown] { pages->WritePdf(target, shown, &progress_); };
     } else {

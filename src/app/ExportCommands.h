@@ -25,6 +25,7 @@ struct ExportChoice {
     bool titles = true;
     Format format = Format::Csv;
     bool byteOrderMark = true; // "For spreadsheet programs"
+    bool asOnScreen = false;   // PDF: the screen's colours instead of the paper palette
     QString target;
 };
 

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -39,10 +40,11 @@ GridPages::GridPages(Source source, const QPageLayout& pageLayout)
       date_(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)) {
     context_.style = kiv::YornSlateGray().PaintColors();
     context_.measurer = &measurer_;
+    if (!source_.asOnScreen) paper_.emplace(context_.style);
     const QRect area = pageLayout_.paintRectPixels(PixelsPerInch);
     std::vector<int> widths;
     for (const int field : source_.columns.fields)
-        widths.push_back(context_.grid.columnWidths[size_t(field)]);
+        widths.push_back(kiv::GridFacts::DefaultColumnWidths()[size_t(field)]);
     kiv::PageLayout::Geometry geometry;
     geometry.width = area.width();
     geometry.height = area.height();
@@ -88,6 +90,7 @@ void GridPages::PaintPage(QPainter& painter, size_t index) {
                      QStringLiteral("Page %1 of %2").arg(index + 1).arg(layout_->PageCount()));
 
     // Which columns, where: the frozen ones, then the page's strip.
+    static constexpr auto designWidths = kiv::GridFacts::DefaultColumnWidths();
     const std::vector<int>& fields = source_.columns.fields;
     std::vector<size_t> columns;
     for (size_t c = 0; c < layout_->Frozen(); ++c)
@@ -98,19 +101,29 @@ void GridPages::PaintPage(QPainter& painter, size_t index) {
     int right = 0;
     for (const size_t c : columns) {
         lefts.push_back(right);
-        right += context_.grid.columnWidths[size_t(fields[c])] + LineWidth;
+        right += designWidths[size_t(fields[c])] + LineWidth;
     }
+    // The page's columns as the grid would show them: the frozen ones at the left, the strip as if
+    // scrolled to its first column; the columns the page does not show take no room.
     kiv::GridFacts& facts = context_.grid;
-    facts.leftCol = columns.empty() ? 0 : fields[columns.front()];
-    facts.clientWidth = area.width();
+    facts.columnWidths.fill(kiv::GridFacts::HiddenWidth);
+    for (const size_t c : columns)
+        facts.columnWidths[size_t(fields[c])] = designWidths[size_t(fields[c])];
+    facts.frozenColumns = layout_->Frozen() > 0 ? fields[layout_->Frozen() - 1] + 1 : 0;
+    facts.leftCol = page.firstColumn < page.endColumn ? fields[page.firstColumn] : facts.frozenColumns;
+    facts.clientWidth = right;
 
     const int titlesTop = HeaderHeight;
     int top = titlesTop;
     if (source_.titles) {
+        const QColor titleFill = paper_ ? ToQColor(kiv::PaperPalette::TitleFill) : ToQColor(context_.style.scPanel);
+        const QColor titleText =
+            paper_ ? ToQColor(kiv::PaperPalette::Ink)
+                   : ToQColor(kiv::ContrastTextColor(context_.style.scPanel, context_.style));
         for (size_t i = 0; i < columns.size(); ++i) {
-            const QRect cell(lefts[i], top, context_.grid.columnWidths[size_t(fields[columns[i]])], RowHeight);
-            painter.fillRect(cell, ToQColor(context_.style.scPanel));
-            painter.setPen(ToQColor(kiv::ContrastTextColor(context_.style.scPanel, context_.style)));
+            const QRect cell(lefts[i], top, designWidths[size_t(fields[columns[i]])], RowHeight);
+            painter.fillRect(cell, titleFill);
+            painter.setPen(titleText);
             painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                              QString::fromLatin1(kiv::MeasurementTable::FieldDefs[size_t(fields[columns[i]])].name));
         }
@@ -123,25 +136,34 @@ void GridPages::PaintPage(QPainter& painter, size_t index) {
     for (int y = top + RowHeight; y < bottom; y += RowHeight + LineWidth)
         painter.drawLine(0, y, right - 1, y);
     for (size_t i = 0; i < columns.size(); ++i) {
-        const int x = lefts[i] + context_.grid.columnWidths[size_t(fields[columns[i]])];
+        const int x = lefts[i] + designWidths[size_t(fields[columns[i]])];
         painter.drawLine(x, titlesTop, x, bottom - 1);
     }
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        const int y = top + int(r) * (RowHeight + LineWidth);
-        kiv::CellInput cell;
-        cell.row = source_.table->Row(rows_[r]);
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const int width = context_.grid.columnWidths[size_t(fields[columns[i]])];
-            cell.rect = {lefts[i], y, lefts[i] + width, y + RowHeight};
-            cell.column = fields[columns[i]];
-            kiv::PaintCell(context_, cell, ops_);
-            DrawOps(painter, ops_, metrics_, [&] {
-                const QRect rect(lefts[i], y, width, RowHeight);
-                painter.fillRect(rect, Qt::white);
-                painter.setPen(Qt::black);
-                painter.drawText(rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                                 AnsiToQString(kiv::CellText(*cell.row, cell.column, ops_)));
-            });
+    // Each part clipped to itself, as the grid clips its frozen part: a header line's value runs on
+    // past its column, but not past its part or the table.
+    const int scrolledLeft = facts.ScrolledPartLeft();
+    const size_t frozenCount = layout_->Frozen();
+    for (const auto& [from, to, partLeft, partRight] :
+         {std::tuple{size_t(0), frozenCount, 0, scrolledLeft}, std::tuple{frozenCount, columns.size(), scrolledLeft, right}}) {
+        painter.setClipRect(QRect(partLeft, top, partRight - partLeft, bottom - top).intersected(area));
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            const int y = top + int(r) * (RowHeight + LineWidth);
+            kiv::CellInput cell;
+            cell.row = source_.table->Row(rows_[r]);
+            for (size_t i = from; i < to; ++i) {
+                const int width = designWidths[size_t(fields[columns[i]])];
+                cell.rect = {lefts[i], y, lefts[i] + width, y + RowHeight};
+                cell.column = fields[columns[i]];
+                kiv::PaintCell(context_, cell, ops_);
+                if (paper_) paper_->Apply(ops_);
+                DrawOps(painter, ops_, metrics_, [&] {
+                    const QRect rect(lefts[i], y, width, RowHeight);
+                    painter.fillRect(rect, Qt::white);
+                    painter.setPen(Qt::black);
+                    painter.drawText(rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                     AnsiToQString(kiv::CellText(*cell.row, cell.column, ops_)));
+                });
+            }
         }
     }
     painter.restore();

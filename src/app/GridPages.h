@@ -3,6 +3,7 @@
 #include "CellPainter.h"
 #include "ExportWriter.h"
 #include "PageLayout.h"
+#include "PaperPalette.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -14,9 +15,11 @@
 class QPainter;
 class QPrinter;
 
-// Printed pages of the grid as the window paints it: the paint rule's colours through the one
-// executor, the grid font, column titles and the frozen columns on every page, whole rows only, a
-// page header (file name, filter, date) and a footer "Page N of M". Pages are laid out by
+// Printed pages of the grid as the window paints it: the paint rule through the one executor, in
+// the paper palette (kiv::PaperPalette) or as on screen, the grid font, column titles and the
+// frozen columns on every page, whole rows only, a page header (file name, filter, date) and a
+// footer "Page N of M". The report's header lines run across the columns of each page as the grid
+// runs them across its scrolled part: every value in its own column, the band ending with the table. Pages are laid out by
 // arithmetic (kiv::PageLayout), so the count is known at once and a page is drawn only when asked
 // for; memory does not grow with the pages.
 class GridPages {
@@ -28,6 +31,7 @@ class GridPages {
         QString fileName;
         QString filter;
         bool titles = true;
+        bool asOnScreen = false; // the screen's colours instead of the paper palette
     };
 
     // Units are the grid's pixels at 96 per inch, on the page layout's printable area.
@@ -65,6 +69,7 @@ class GridPages {
     };
 
     Source source_;
+    std::optional<kiv::PaperPalette> paper_; // none: as on screen
     QPageLayout pageLayout_;
     QFont font_;
     QFontMetrics metrics_;

@@ -201,7 +201,7 @@ void TKivMainForm::CreateComponents() {
     DBGrid = new TyornDBGrid(client);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setFrameShape(QFrame::NoFrame);
-    DBGrid->horizontalHeader()->setFont(FormFont());
+    DBGrid->SetTitleFont(FormFont());
     // Cells, not whole rows, are selected, and many at once: a user copies values out of the report.
     DBGrid->SetOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgMultiSelect |
                        dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack);

@@ -13,6 +13,7 @@
 #include "RowCountPanel.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +34,15 @@ void TKivMainForm::CreateKeyboardCommands() {
                          [this](const QString& text) { Notes->Show(text); });
     RowCounts = new RowCountPanel(*CdsModel, StatusBar);
     Columns = new ColumnLayout(*DBGrid, *CdsModel, *this);
+    // The zoom is shown while it is not 100 %.
+    auto* zoomNote = new QLabel(StatusBar);
+    zoomNote->setObjectName(QStringLiteral("ZoomNote"));
+    zoomNote->hide();
+    StatusBar->addPermanentWidget(zoomNote);
+    HandlerEdge::Connect(Columns, &ColumnLayout::zoomed, zoomNote, [zoomNote](int percent) {
+        zoomNote->setText(QStringLiteral("Zoom %1%").arg(percent));
+        zoomNote->setVisible(percent != 100);
+    });
     StatusBar->addPermanentWidget(RowCounts);
     Exports = new ExportCommands(*this);
     Compare = new CompareCommands(

@@ -3,6 +3,7 @@
 #include "HandlerEdge.h"
 #include "ReportSession.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +56,12 @@ PrintPreview::PrintPreview(GridPages::Source source, QWidget* parent)
     pageCount_ = new QLabel(this);
     bar->addWidget(pageCount_);
     bar->addStretch();
+    asOnScreen_ = new QCheckBox(QStringLiteral("As on screen"), this);
+    asOnScreen_->setObjectName(QStringLiteral("PreviewAsOnScreen"));
+    asOnScreen_->setToolTip(QStringLiteral("Pages in the window's dark colours instead of white paper with "
+                                           "lightened cell colours"));
+    asOnScreen_->setChecked(source_.asOnScreen);
+    bar->addWidget(asOnScreen_);
     layout->addLayout(bar);
     view_ = new PageView(this);
     layout->addWidget(view_, 1);
@@ -63,6 +70,7 @@ PrintPreview::PrintPreview(GridPages::Source source, QWidget* parent)
     print->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     HandlerEdge::Connect(print, &QPushButton::clicked, this, [this](bool) { PrintAll(); });
+    HandlerEdge::Connect(asOnScreen_, &QCheckBox::toggled, this, [this](bool) { SetSource(source_); });
     HandlerEdge::Connect(page_, &QSpinBox::valueChanged, this,
                          [this](int value) { ShowPage(size_t(value - 1)); });
     layout->addWidget(buttons);
@@ -77,6 +85,7 @@ void PrintPreview::Follow(ReportSession& session, std::function<GridPages::Sourc
 }
 
 void PrintPreview::SetSource(GridPages::Source source) {
+    source.asOnScreen = asOnScreen_->isChecked();
     auto pages = std::make_unique<GridPages>(source, GridPages::DefaultPageLayout());
     source_ = std::move(source);
     pages_ = std::move(pages);

@@ -16,6 +16,10 @@ class ReportSession;
 // once; "Print..." goes on to the platform's print dialog and hands back what it asks for, to be
 // printed away from the UI thread. It reads the rows on the window's thread, as it paints; when it
 // follows the session, every change of the rows lays the pages out anew before the next paint.
+// "As on screen" switches the pages, and what is printed, from the paper palette to the window's
+// colours.
+class QCheckBox;
+
 class PrintPreview : public QDialog {
     Q_OBJECT
   public:
@@ -48,6 +52,7 @@ class PrintPreview : public QDialog {
     std::unique_ptr<GridPages> pages_;
     PageView* view_ = nullptr;
     QSpinBox* page_ = nullptr;
+    QCheckBox* asOnScreen_ = nullptr; // the pages' colours: the paper palette unless checked
     QLabel* pageCount_ = nullptr;
     std::optional<PrintRequest> request_;
 };

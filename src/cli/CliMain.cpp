@@ -93,14 +93,17 @@ Verbs:
       A file without a version record, a missing or an unreadable one prints the system error on
       stderr and exits with 1.
   export FILE --format csv|tsv|pdf [--filter TEXT] [--where CONDITION] [--sort COLUMN[:desc]]
-         [--columns COL,COL...] [--no-titles] [--no-bom] --out PATH
+         [--columns COL,COL...] [--no-titles] [--no-bom] [--as-on-screen] --out PATH
       Loads FILE (filtered by TEXT as the filter box does, and by CONDITION) and writes the rows
       the table shows to PATH (ordered by --sort as dump orders them), ROWNO first, then the other columns in grid order (--columns names the columns to
       keep besides ROWNO, e.g. TYPE,FeatName; default all). csv: comma-separated, fields with a
       comma, a quote, a CR or an LF in double quotes with quotes doubled, CR LF line ends, UTF-8
-      with a byte order mark for spreadsheet programs (--no-bom leaves it out). tsv: tab-separated
+      with a byte order mark for spreadsheet programs, and for them a text beginning with =, +, -,
+      @, a tab or a CR that is no number gets a leading apostrophe, so it is not run as a formula
+      (--no-bom leaves out both: every value as it is). tsv: tab-separated
       as the viewer's copy writes it, LF line ends, UTF-8. pdf: pages of the grid as the viewer
-      paints it, landscape A4 (Letter where the locale uses it). --no-titles leaves out the column
+      prints them, landscape A4 (Letter where the locale uses it), white paper with the cell
+      colours lightened (--as-on-screen: the window's dark colours). --no-titles leaves out the column
       titles. PATH is written as described under "Writing files" below and may not be FILE.
       Exits with 2 when PATH is refused, with 1 when it cannot be written (the German message on
       stderr).

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* ExportUsage =
     "usage: kivviewer-cli export FILE --format csv|tsv|pdf [--filter TEXT] [--where CONDITION] "
-    "[--sort COLUMN[:desc]] [--columns COL,COL...] [--no-titles] [--no-bom] --out PATH\n";
+    "[--sort COLUMN[:desc]] [--columns COL,COL...] [--no-titles] [--no-bom] [--as-on-screen] --out PATH\n";
 
 int UsageError(const std::string& why = {}) {
     if (!why.empty()) std::cerr << "kivviewer-cli export: " << why << '\n';
@@ -53,6 +53,8 @@ int RunExport(const Args& args, const PdfExport& pdf) {
             request.titles = false;
         else if (arg == "--no-bom")
             request.byteOrderMark = false;
+        else if (arg == "--as-on-screen")
+            request.asOnScreen = true;
         else if (!haveFile && (arg.empty() || arg[0] != '-' || arg == "-")) {
             request.file = arg;
             haveFile = true;
@@ -62,6 +64,7 @@ int RunExport(const Args& args, const PdfExport& pdf) {
     if (!haveFile || request.out.empty()) return UsageError();
     if (request.format != "csv" && request.format != "tsv" && request.format != "pdf")
         return UsageError("--format must be csv, tsv or pdf");
+    if (request.asOnScreen && request.format != "pdf") return UsageError("--as-on-screen is for pdf only");
     ShownRowsRequest shown;
     if (auto refused = shown.Read(request.where, request.sort)) return *refused;
     if (request.format == "pdf" && !pdf.write) {

@@ -19,6 +19,7 @@ struct ExportRequest {
     ExportColumns columns = ExportColumns::All();
     bool titles = true;
     bool byteOrderMark = true;
+    bool asOnScreen = false; // pdf: the window's colours instead of the paper palette
     std::string out;
 };
 

@@ -18,6 +18,7 @@ int WritePdfExport(const MeasurementTable& table, const ExportRequest& request) 
     source.fileName = QString::fromStdString(request.file);
     source.filter = AnsiToQString(request.filter); // the bytes the rows were filtered by
     source.titles = request.titles;
+    source.asOnScreen = request.asOnScreen;
     return ExportExitCode(
         [&] { GridPages(source, GridPages::DefaultPageLayout()).WritePdf(request.out, request.file); });
 }

@@ -3,9 +3,12 @@
 #include "HandlerEdge.h"
 #include "YornDBControls.h"
 
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeaderV2>
+#include <QToolTip>
 
 namespace {
 constexpr int BorderReach = 3; // pixels either side of a title's border that grab it
@@ -22,8 +25,56 @@ void TitleHeader::setSelectionModel(QItemSelectionModel* selection) {
     if (previous != noSelection_) delete previous;
 }
 
+void TitleHeader::KeepFont(const QFont& font) {
+    keptFont_ = font;
+    setFont(font);
+}
+
+void TitleHeader::changeEvent(QEvent* event) {
+    QHeaderView::changeEvent(event);
+    // The children have their font by now: setting it again here is the last step of the change.
+    if (event->type() == QEvent::FontChange && keptFont_ && font() != *keptFont_) setFont(*keptFont_);
+}
+
+QString TitleHeader::ShownTitle(int logicalIndex, bool* whole) const {
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    QHeaderView::initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = QRect(0, 0, sectionSize(logicalIndex), height());
+    const int room = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).width();
+    const QString fitted = fontMetrics().elidedText(option.text, Qt::ElideRight, room);
+    if (whole) *whole = fitted == option.text;
+    return fitted;
+}
+
+void TitleHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const {
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    option->text = ShownTitle(logicalIndex);
+}
+
+bool TitleHeader::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(event);
+    HandlerEdge::Run([&] {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int column = grid_.DataColumnAt(help->pos().x());
+        bool whole = true;
+        if (column >= 0) ShownTitle(column, &whole);
+        if (whole) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), model()->headerData(column, orientation()).toString(),
+                               viewport());
+        }
+    });
+    return true;
+}
+
 void TitleHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->save();
+    // The painter starts with the viewport's font, which a style sheet may have fixed at another
+    // one when the grid moved: the titles are measured and drawn in their own.
+    painter->setFont(font());
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
     grid_.PaintSortGlyph(*painter, rect, logicalIndex);

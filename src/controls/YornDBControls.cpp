@@ -191,6 +191,14 @@ void TyornDBGrid::SetFixedColor(const QColor& color) {
     horizontalHeader()->viewport()->update();
 }
 
+QFont TyornDBGrid::TitleFont() const {
+    return horizontalHeader()->font();
+}
+
+void TyornDBGrid::SetTitleFont(const QFont& font) {
+    static_cast<TitleHeader*>(horizontalHeader())->KeepFont(font);
+}
+
 int TyornDBGrid::LeftCol() const {
     const int first = horizontalHeader()->logicalIndexAt(FrozenWidth());
     return std::max(first, 0) + IndicatorOffset();

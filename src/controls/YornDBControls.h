@@ -101,6 +101,10 @@ class TyornDBGrid : public QTableView {
     // Colour of the title cells' glyph box; the palette's button colour until one is set.
     QColor FixedColor() const { return fixedColor_.value_or(palette().color(QPalette::Button)); }
     void SetFixedColor(const QColor& color);
+    // The title row's font, kept through every move of the grid to another parent (a style sheet
+    // puts back the font a widget had when first polished).
+    QFont TitleFont() const;
+    void SetTitleFont(const QFont& font);
 
     void SetOnTopLeftChanged(TNotifyEvent handler) { onTopLeftChanged_ = std::move(handler); }
     void SetOnDrawColumnCell(TDrawColumnCellEvent handler) { onDrawColumnCell_ = std::move(handler); }

@@ -1,6 +1,7 @@
 #include "ExportWriter.h"
 
 #include "LargeMemory.h"
+#include "NumberText.h"
 #include "RunTasks.h"
 #include "Utf8Path.h"
 #include "Windows1252.h"
@@ -104,6 +105,14 @@ void CheckExportTarget(const std::string& targetUtf8, const std::string& shownRe
     CheckReplaceable(targetUtf8);
 }
 
+bool RunsAsFormula(std::string_view value) {
+    if (value.empty()) return false;
+    switch (value.front()) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': return !StrToFloat(value);
+    default: return false;
+    }
+}
+
 namespace {
 
 // Whether text must leave the copy-as-is path: text beyond ASCII is converted to UTF-8, and a
@@ -188,7 +197,7 @@ class PieceWriter {
 // The columns past the row's last value are empty: when the columns come in field order, they are
 // the last ones, written as one run of delimiters.
 void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows, const ExportColumns& columns,
-                 Delimited delimiter, std::string_view lineEnd, LargeArray<char>& out) {
+                 Delimited delimiter, std::string_view lineEnd, bool guardFormulas, LargeArray<char>& out) {
     const char separator = static_cast<char>(delimiter);
     std::array<std::string_view, MeasurementTable::LastTextField + 1> texts{};
     std::string utf8, quoted;
@@ -207,6 +216,7 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
     const size_t lineFrame = columnCount + lineEnd.size() + sizeof rowNo;
     const auto text = [&](size_t c) { return texts[size_t(fields[c])]; };
     const bool rowNoFirst = columnCount != 0 && fields[0] == MeasurementTable::RowNoField;
+    const auto guarded = [guardFormulas](std::string_view value) { return guardFormulas && RunsAsFormula(value); };
     PieceWriter o(out);
     for (const size_t row : rows) {
         const RowView view = table.Row(row);
@@ -233,10 +243,11 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
                 const std::string_view following = text(next);
                 if (!following.data()) break; // a field the row does not have
                 const char* gap = run.data() + run.size();
-                if (following.data() != gap + 1 || *gap != separator) break;
+                if (following.data() != gap + 1 || *gap != separator || guarded(following)) break;
                 run = {first, run.size() + 1 + following.size()};
             }
-            if (!HasSpecialBytes(run) && (next > c + 1 || run.find(separator) == std::string_view::npos)) {
+            const bool asText = guarded(text(c));
+            if (!asText && !HasSpecialBytes(run) && (next > c + 1 || run.find(separator) == std::string_view::npos)) {
                 o.Reserve(run.size() + lineFrame);
                 o.Put(run);
                 c = next;
@@ -244,7 +255,15 @@ void AppendLines(const MeasurementTable& table, const std::vector<size_t>& rows,
             }
             const std::string_view value = text(c);
             quoted.clear();
-            if (IsAscii(value)) {
+            if (asText) {
+                // The apostrophe goes inside the quotes, where a spreadsheet looks for it.
+                utf8.assign(1, '\'');
+                if (IsAscii(value))
+                    utf8 += value;
+                else
+                    AppendWindows1252AsUtf8(utf8, value);
+                AppendField(quoted, utf8, delimiter);
+            } else if (IsAscii(value)) {
                 AppendField(quoted, value, delimiter);
             } else {
                 utf8.clear();
@@ -310,7 +329,8 @@ void WriteDelimited(const MeasurementTable& table, const ExportRows& rows, const
         std::atomic<bool> stop{false};
         RunTasks(wave.blocks, threads, stop, [&](size_t b) {
             wave.pieces[b].resize_for_overwrite(0);
-            AppendLines(table, wave.rows[b], columns, delimiter, format.LineEnd(), wave.pieces[b]);
+            AppendLines(table, wave.rows[b], columns, delimiter, format.LineEnd(), format.ForSpreadsheetPrograms(),
+                        wave.pieces[b]);
         });
         finishWriting();
         size_t waveRows = 0;

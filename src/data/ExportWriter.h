@@ -78,10 +78,19 @@ class ExportRefused : public std::runtime_error {
 struct DelimitedFormat {
     Delimited delimiter = Delimited::Commas;
     bool titles = true;
-    bool byteOrderMark = true; // comma-separated text only
+    bool byteOrderMark = true; // comma-separated text only: "For spreadsheet programs"
 
     std::string_view LineEnd() const { return delimiter == Delimited::Commas ? "\r\n" : "\n"; }
+    // Comma-separated text made for spreadsheet programs: besides the byte order mark, a text a
+    // spreadsheet would run as a formula is written as text (SpreadsheetText).
+    bool ForSpreadsheetPrograms() const { return byteOrderMark && delimiter == Delimited::Commas; }
 };
+
+// Whether a spreadsheet would take the value for a formula: it begins with =, +, -, @, a tab or a
+// CR and does not convert as the grid's numbers do (StrToFloat; the paint rule's stand-in value
+// -9999999999 is a number here too). Such a value is written with a leading apostrophe, which
+// spreadsheets read as "this is text"; numbers never change.
+bool RunsAsFormula(std::string_view value);
 
 // Throws ExportRefused when the target is the shown report (compared as the file system compares
 // files, so another name for the same file counts) or a folder, and WriteRefused for any other

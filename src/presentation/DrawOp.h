@@ -56,6 +56,9 @@ class DrawOpList {
     const DrawOp& operator[](size_t i) const { return ops_[i]; }
     const DrawOp* begin() const { return ops_.data(); }
     const DrawOp* end() const { return ops_.data() + size_; }
+    // For recolouring the operations once made (PaperPalette).
+    DrawOp* begin() { return ops_.data(); }
+    DrawOp* end() { return ops_.data() + size_; }
 
     void AddFill(const CellRect& rect, Color color) {
         DrawOp& op = push(DrawOpKind::Fill, color);

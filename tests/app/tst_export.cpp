@@ -6,6 +6,7 @@
 #include "PrintPreview.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -61,6 +62,7 @@ class TestExport : public QObject {
   private slots:
     void cleanup() { QCOMPARE(static_cast<LastResortWatch*>(qApp)->failuresAtNotify, 0); }
     void commandsAreReachable();
+    void previewAsOnScreen();
     void selectedRows();
     void columnsAsTheGridShowsThem_data();
     void columnsAsTheGridShowsThem();
@@ -214,6 +216,33 @@ void TestExport::printingRunsOnTheWorker() {
     QVERIFY(window.errors.isEmpty());
     const QString note = window.form.StatusBar->currentMessage();
     QCOMPARE(note, cancel ? QStringLiteral("Printing cancelled") : QStringLiteral("Printed 3 pages"));
+}
+
+// The preview shows pages made for paper until "As on screen" is checked, and keeps that choice
+// when the rows change.
+void TestExport::previewAsOnScreen() {
+    Window window;
+    GridPages::Source source;
+    source.table = &window.form.Cds;
+    PrintPreview preview(source, &window.form);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto* asOnScreen = preview.findChild<QCheckBox*>(QStringLiteral("PreviewAsOnScreen"));
+    QVERIFY(asOnScreen && !asOnScreen->isChecked());
+    const auto darkShare = [&] {
+        const QImage picture = preview.grab().toImage();
+        qint64 dark = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                dark += picture.pixelColor(x, y).lightness() < 110;
+        return double(dark) / (double(picture.width()) * picture.height());
+    };
+    const double paper = darkShare();
+    asOnScreen->setChecked(true);
+    const double screen = darkShare();
+    QVERIFY2(screen > paper + 0.01, qPrintable(QStringLiteral("%1 %2").arg(paper).arg(screen)));
+    preview.SetSource(source);
+    QCOMPARE(darkShare(), screen);
 }
 
 // The PDF's header names the filter as it was typed, letters beyond ASCII too.

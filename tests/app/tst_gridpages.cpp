@@ -3,8 +3,11 @@
 #include "BundledFonts.h"
 #include "FileSizeLimit.h"
 #include "GridPages.h"
+#include "VisualStyleTable.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,6 +38,28 @@ int PdfPages(const QString& path) {
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// A page as PaintPage draws it on white paper, one pixel per grid pixel.
+QImage PagePicture(GridPages& pages, size_t index) {
+    QImage image(GridPages::DefaultPageLayout().paintRectPixels(GridPages::PixelsPerInch).size(),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    pages.PaintPage(painter, index);
+    return image;
+}
+
+// The middle of a printed cell: row counts the printed rows from 0, under the page header and titles.
+QPoint CellMiddle(size_t row, int column) {
+    int x = 0;
+    for (int c = 0; c < column; ++c)
+        x += GridFacts::DefaultColumnWidths()[size_t(c)] + 1;
+    return {x + 5, 26 + 21 + int(row) * 21 + 10};
+}
+
+QColor Screen(Color color) {
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
 } // namespace
 
 class TestGridPages : public QObject {
@@ -48,6 +73,8 @@ class TestGridPages : public QObject {
     void headerLinesLeadEveryScope_data();
     void headerLinesLeadEveryScope();
     void failureLeavesTheTargetUnchanged();
+    void paperPalette();
+    void headerLinesOnLaterPages();
 };
 
 // Whole rows per page; strips that fit, a too-wide column alone; frozen columns on every page.
@@ -202,3 +229,68 @@ void TestGridPages::failureLeavesTheTargetUnchanged() {
 
 QTEST_MAIN(TestGridPages)
 #include "tst_gridpages.moc"
+
+// On paper the cells of the style's dark base colour are white and a coloured cell keeps its hue,
+// lightened; as on screen every colour is the grid's. Either way the header lines' band ends with
+// the table.
+void TestGridPages::paperPalette() {
+    const MeasurementTable table = Report(12); // printed row 11: CIR K9
+    GridPages::Source source;
+    source.table = &table;
+    source.columns.fields = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    GridPages paperPages(source, GridPages::DefaultPageLayout());
+    source.asOnScreen = true;
+    GridPages screenPages(source, GridPages::DefaultPageLayout());
+    const QImage paper = PagePicture(paperPages, 0);
+    const QImage screen = PagePicture(screenPages, 0);
+    const StyleColors style = YornSlateGray().PaintColors();
+
+    const QPoint empty = CellMiddle(11, 9);
+    QCOMPARE(paper.pixelColor(empty), QColor(Qt::white));
+    QCOMPARE(screen.pixelColor(empty), Screen(ColorToRGB(style.scGrid, style)));
+
+    // FEATNAME's right end and X's left end, clear of their texts.
+    for (const QPoint feature : {CellMiddle(11, 3) - QPoint(10, 0), CellMiddle(11, 3) - QPoint(3, 0)}) {
+        const QColor onPaper = paper.pixelColor(feature), onScreen = screen.pixelColor(feature);
+        QVERIFY2(onScreen.hslSaturation() > 60, qPrintable(onScreen.name()));
+        QVERIFY2(std::abs(onPaper.hslHue() - onScreen.hslHue()) <= 3, qPrintable(onPaper.name()));
+        QVERIFY2(onPaper.lightness() > onScreen.lightness() + 60, qPrintable(onPaper.name()));
+    }
+
+    const QPoint pastTheTable = CellMiddle(0, 10) + QPoint(5, 0);
+    QVERIFY(screen.pixelColor(CellMiddle(0, 9)) != QColor(Qt::white));
+    QCOMPARE(screen.pixelColor(pastTheTable), QColor(Qt::white));
+    QCOMPARE(paper.pixelColor(pastTheTable), QColor(Qt::white));
+}
+
+// A header line's values stay in their own columns: on a later page of columns only the values of
+// that page's columns show, each at its column, as the grid shows them scrolled.
+void TestGridPages::headerLinesOnLaterPages() {
+    MeasurementTable table;
+    std::string header = "PROG,Part";
+    for (int c = 3; c < DataColumnCount; ++c)
+        header += c == 16 ? ",Tol16" : ",";
+    table.LoadFromBytes(ByteBuffer(header + "\r\nPT,P1,1,2,3\r\n"));
+    GridPages::Source source;
+    source.table = &table;
+    source.columns.frozen = 1; // ROWNO on every page
+    GridPages pages(source, GridPages::DefaultPageLayout());
+    QVERIFY(pages.PageCount() >= 2);
+    const PaperPalette paper(YornSlateGray().PaintColors());
+    const QColor box = Screen(paper.Fill(HeaderBoxColor));
+    size_t page = 0;
+    while (page < pages.PageCount() && pages.Layout().PageAt(page).endColumn <= 16)
+        ++page;
+    QVERIFY(page > 0 && page < pages.PageCount());
+    const PageLayout::Page strip = pages.Layout().PageAt(page);
+    const QImage picture = PagePicture(pages, page);
+    int x = GridFacts::DefaultColumnWidths()[0] + 1; // the left of column 16 on its page
+    for (size_t c = strip.firstColumn; c < 16; ++c)
+        x += GridFacts::DefaultColumnWidths()[c] + 1;
+    const int y = CellMiddle(0, 0).y();
+    QCOMPARE(picture.pixelColor(x + 2, y), box);
+    // Left of it the line shows no value: FEATNAME's "Part" belongs to the first page.
+    for (int left = GridFacts::DefaultColumnWidths()[0] + 1; left < x - 1; ++left)
+        QVERIFY2(picture.pixelColor(left, y) != box, qPrintable(QString::number(left)));
+    QCOMPARE(PagePicture(pages, 0).pixelColor(CellMiddle(0, 3) - QPoint(8, 0)), box); // FEATNAME's right end
+}

@@ -5,6 +5,7 @@
 #include "ClipboardCopy.h"
 #include "ColumnLayout.h"
 #include "FindBar.h"
+#include "GridTitles.h"
 #include "KivApplication.h"
 #include "KivMain.h"
 #include "StyleManager.h"
@@ -13,13 +14,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <limits>
 
@@ -336,6 +340,85 @@ class TestWideGrid : public QObject {
         Window again(Fixture, true);
         QVERIFY(!again.form.Columns->HidesEmptyColumns());
         QCOMPARE(ShownColumns(again).size(), Columns - 1);
+    }
+
+    // The title row is as high as the window's font makes it, also after the grid has moved to
+    // another parent (a style sheet puts back the font a widget first had), and it zooms with the
+    // cells.
+    void titleRowHeight() {
+        Window window;
+        QHeaderView& titles = *window.Grid().horizontalHeader();
+        QHeaderView probe(Qt::Horizontal);
+        probe.setModel(window.form.CdsModel);
+        probe.setFont(TKivMainForm::FormFont());
+        const int designHeight = probe.sizeHint().height();
+        QCOMPARE(titles.font().pixelSize(), TKivMainForm::FormFont().pixelSize());
+        QCOMPARE(titles.height(), designHeight);
+
+        auto* holder = new QWidget(window.form.centralWidget());
+        window.Grid().setParent(holder);
+        QCOMPARE(titles.font().pixelSize(), TKivMainForm::FormFont().pixelSize());
+        QCOMPARE(titles.sizeHint().height(), designHeight);
+
+        window.form.Columns->SetZoom(ColumnLayout::MinZoom);
+        QCOMPARE(titles.font().pixelSize(), (TKivMainForm::FormFont().pixelSize() + 1) / 2);
+        QTRY_VERIFY(titles.height() < designHeight);
+        // Drawn in that font whatever font the viewport was left with.
+        const QImage zoomed = titles.grab().toImage();
+        QFont stray = titles.font();
+        stray.setPixelSize(20);
+        titles.viewport()->setFont(stray);
+        QCOMPARE(titles.grab().toImage(), zoomed);
+        window.form.Columns->SetZoom(100);
+        QCOMPARE(titles.font().pixelSize(), TKivMainForm::FormFont().pixelSize());
+    }
+
+    // The status bar names the zoom while it is not 100 %.
+    void zoomNote() {
+        Window window;
+        const auto* note = window.form.statusBar()->findChild<QLabel*>(QStringLiteral("ZoomNote"));
+        QVERIFY(note && note->isHidden());
+        window.form.Columns->SetZoom(ColumnLayout::MinZoom);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Zoom 50%"));
+        window.form.Columns->SetZoom(120);
+        QCOMPARE(note->text(), QStringLiteral("Zoom 120%"));
+        window.form.Columns->SetZoom(100);
+        QVERIFY(note->isHidden());
+    }
+
+    // A title too long for its column ends in an ellipsis and shows whole in a tooltip; at every
+    // zoom no title runs past its column.
+    void longTitles_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("50 %") << ColumnLayout::MinZoom;
+        QTest::newRow("200 %") << 200;
+    }
+    void longTitles() {
+        QFETCH(int, zoom);
+        Window window;
+        auto& titles = static_cast<TitleHeader&>(*window.Grid().horizontalHeader());
+        constexpr int flange = 23, type = 1;
+        window.form.Columns->SetBaseWidth(flange, 40);
+        window.form.Columns->SetZoom(zoom);
+        QVERIFY2(titles.ShownTitle(flange).endsWith(QChar(0x2026)), qPrintable(titles.ShownTitle(flange)));
+        QCOMPARE(titles.ShownTitle(type), QStringLiteral("TYPE"));
+        for (int col = 0; col < Columns; ++col)
+            QVERIFY2(titles.fontMetrics().horizontalAdvance(titles.ShownTitle(col)) < titles.sectionSize(col),
+                     qPrintable(titles.ShownTitle(col)));
+
+        window.Grid().SetLeftCol(flange);
+        const auto tipAt = [&](int col) {
+            const QPoint at(titles.sectionViewportPosition(col) + titles.sectionSize(col) / 2, titles.height() / 2);
+            QHelpEvent help(QEvent::ToolTip, at, titles.viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(titles.viewport(), &help);
+        };
+        tipAt(flange);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("FLANGERADIUS"));
+        tipAt(flange + 2); // i2 fits
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void zoom() {

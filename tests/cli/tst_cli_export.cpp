@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,8 +33,11 @@ class TestCliExport : public QObject {
     void written();
     void refusedAndFailed_data();
     void refusedAndFailed();
+    void formulasAsText();
     void pdf();
     void pdfNamesANonAsciiFilter();
+    void pdfColours_data();
+    void pdfColours();
 };
 
 void TestCliExport::written_data() {
@@ -61,6 +65,21 @@ void TestCliExport::written() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(Contents(target), expected);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// The csv made for spreadsheet programs writes a text a spreadsheet would run as a formula as text;
+// without the byte order mark every value is written as it is.
+void TestCliExport::formulasAsText() {
+    QTemporaryDir dir;
+    const QString report = Write(dir, "r.csv", "TXT,=HYPERLINK(\"x\"),-2.5,@cmd\r\n");
+    const QString target = dir.filePath("out.csv");
+    const QStringList common{"export", report, "--format", "csv", "--no-titles", "--out", target};
+    QCOMPARE(RunCli(common).exitCode, 0);
+    QCOMPARE(Contents(target), QByteArray("\xEF\xBB\xBF" "1,TXT,\"'=HYPERLINK(\"\"x\"\")\",-2.5,'@cmd") +
+                                   QByteArray(23, ',') + "\r\n");
+    QCOMPARE(RunCli(common + QStringList{"--no-bom"}).exitCode, 0);
+    QCOMPARE(Contents(target), QByteArray("1,TXT,\"=HYPERLINK(\"\"x\"\")\",-2.5,@cmd") + QByteArray(23, ',') +
+                                   "\r\n");
 }
 
 void TestCliExport::refusedAndFailed_data() {
@@ -154,3 +173,36 @@ void TestCliExport::pdfNamesANonAsciiFilter() {
 
 QTEST_GUILESS_MAIN(TestCliExport)
 #include "tst_cli_export.moc"
+
+void TestCliExport::pdfColours_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("paper") << QStringList{} << false;
+    QTest::newRow("as on screen") << QStringList{"--as-on-screen"} << true;
+}
+
+// Pages are made for paper unless asked for as on screen: the share of dark pixels on page 1 tells
+// ink on white from the window's dark grey cells.
+void TestCliExport::pdfColours() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, dark);
+    QTemporaryDir dir;
+    QByteArray rows = Report;
+    for (int i = 0; i < 40; ++i)
+        rows += "PT,P" + QByteArray::number(i) + ",1,2,3\r\n";
+    const QString report = Write(dir, "r.csv", rows);
+    const QString target = dir.filePath("out.pdf");
+    QCOMPARE(RunCli(QStringList{"export", report, "--format", "pdf", "--out", target} + options).exitCode, 0);
+    QProcess render;
+    render.start("pdftoppm", {"-r", "48", "-f", "1", "-l", "1", "-singlefile", "-png", target, dir.filePath("page")});
+    QVERIFY(render.waitForFinished(60000));
+    const QImage page(dir.filePath("page.png"));
+    QVERIFY(!page.isNull());
+    qint64 darkPixels = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            darkPixels += page.pixelColor(x, y).lightness() < 110;
+    const double share = double(darkPixels) / (double(page.width()) * page.height());
+    QVERIFY2(dark ? share > 0.10 : share < 0.03, qPrintable(QString::number(share)));
+    QCOMPARE(RunCli({"export", report, "--format", "csv", "--as-on-screen", "--out", target}).exitCode, 2);
+}

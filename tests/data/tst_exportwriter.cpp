@@ -116,6 +116,10 @@ class TestExportWriter : public QObject {
     void fieldsAndLines();
     void neighbouringFields_data();
     void neighbouringFields();
+    void spreadsheetSafeValues_data();
+    void spreadsheetSafeValues();
+    void formulaStarts_data();
+    void formulaStarts();
     void roundTrip_data();
     void roundTrip();
     void sliceWalksTheRows();
@@ -205,6 +209,70 @@ void TestExportWriter::neighbouringFields() {
     columns.fields.assign(fields.begin(), fields.end());
     const std::string out = Write(table, ExportRows::Shown(), {delimiter, false, false}, columns);
     QCOMPARE(QByteArray::fromStdString(out), expected);
+}
+
+// For spreadsheet programs a text a spreadsheet would run as a formula is written as text; numbers,
+// other texts and every other format stay as they are.
+void TestExportWriter::spreadsheetSafeValues_data() {
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<Delimited>("delimiter");
+    QTest::addColumn<bool>("forSpreadsheets");
+    QTest::addColumn<QByteArray>("expected"); // the line after the titles
+    const auto csv = [](const char* name, const char* report, const char* line) {
+        QTest::newRow(name) << QByteArray(report) << Delimited::Commas << true << QByteArray(line);
+    };
+    csv("a formula", "PT,=SUM(A1:A9),2\r\n", "1,PT,'=SUM(A1:A9),2\r\n");
+    csv("a command", "PT,@cmd\r\n", "1,PT,'@cmd,\r\n");
+    csv("plus and text", "PT,+41 pts\r\n", "1,PT,'+41 pts,\r\n");
+    csv("a lone minus", "PT,-,1\r\n", "1,PT,'-,1\r\n");
+    csv("a minus inside a run of fields", "PT,P1,-A1,2\r\n", "1,PT,P1,'-A1\r\n");
+    csv("quoted, the apostrophe inside", "PT;=1,2\r\n", "1,PT,\"'=1,2\",\r\n");
+    csv("beyond ASCII", "PT,=\xE4\r\n", "1,PT,'=\xC3\xA4,\r\n");
+    csv("negative number", "PT,-1.5,-2E3\r\n", "1,PT,-1.5,-2E3\r\n");
+    csv("signed numbers", "PT,+2,-.5\r\n", "1,PT,+2,-.5\r\n");
+    csv("the paint rule's stand-in value", "PT,-9999999999\r\n", "1,PT,-9999999999,\r\n");
+    csv("a sign inside", "PT,a=b,x-1\r\n", "1,PT,a=b,x-1\r\n");
+    QTest::newRow("without the option") << QByteArray("PT,=SUM(A1),@x\r\n") << Delimited::Commas << false
+                                        << QByteArray("1,PT,=SUM(A1),@x\r\n");
+    QTest::newRow("tab-separated text") << QByteArray("PT,=SUM(A1),@x\r\n") << Delimited::Tabs << true
+                                        << QByteArray("1\tPT\t=SUM(A1)\t@x\n");
+}
+
+void TestExportWriter::spreadsheetSafeValues() {
+    QFETCH(QByteArray, report);
+    QFETCH(Delimited, delimiter);
+    QFETCH(bool, forSpreadsheets);
+    QFETCH(QByteArray, expected);
+    MeasurementTable table; // split on semicolons where the report has them, so a field can hold a comma
+    table.LoadFromBytes(ByteBuffer(report.toStdString()), report.contains(';') ? ';' : ',');
+    ExportColumns columns;
+    columns.fields = {0, 1, 2, 3};
+    const std::string out = Write(table, ExportRows::Shown(), {delimiter, false, forSpreadsheets}, columns);
+    const QByteArray bom = delimiter == Delimited::Commas && forSpreadsheets ? "\xEF\xBB\xBF" : "";
+    QCOMPARE(QByteArray::fromStdString(out), bom + expected);
+}
+
+// The rule on single values, tab and CR included (a report's reader trims them off its fields).
+void TestExportWriter::formulaStarts_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("tab") << QByteArray("\tcmd") << true;
+    QTest::newRow("CR") << QByteArray("\rcmd") << true;
+    QTest::newRow("lone equals") << QByteArray("=") << true;
+    QTest::newRow("lone plus") << QByteArray("+") << true;
+    QTest::newRow("at") << QByteArray("@SUM(1)") << true;
+    QTest::newRow("minus with a unit") << QByteArray("-5mm") << true;
+    QTest::newRow("exponent") << QByteArray("-1e-3") << false;
+    QTest::newRow("plus number") << QByteArray("+0.25") << false;
+    QTest::newRow("blank first") << QByteArray(" =1") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("text") << QByteArray("Bore") << false;
+}
+
+void TestExportWriter::formulaStarts() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, runs);
+    QCOMPARE(RunsAsFormula(std::string_view(value.constData(), size_t(value.size()))), runs);
 }
 
 void TestExportWriter::roundTrip_data() {
