@@ -2,6 +2,7 @@
 // filter box; the row counts beside the path; the tab order through the top bar to the grid.
 #include "ClipboardCopy.h"
 #include "ColumnLayout.h"
+#include "ConditionBar.h"
 #include "ExportCommands.h"
 #include "FadingNote.h"
 #include "FindBar.h"
@@ -33,6 +34,12 @@ void TKivMainForm::CreateKeyboardCommands() {
     RowCounts = new RowCountPanel(*CdsModel, StatusBar);
     Columns = new ColumnLayout(*DBGrid, *CdsModel, *this);
     StatusBar->addPermanentWidget(RowCounts);
+    Conditions = new ConditionBar(Session(), *DBGrid, centralWidget());
+    qobject_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(Conditions);
+    Conditions->AddTo(*DBGrid->ContextMenu());
+    Columns->AddToTitleMenu([this](QMenu& menu, int column) {
+        Conditions->AddTo(menu, CdsModel->FieldName(column));
+    });
     Exports = new ExportCommands(*this);
     // A big copy is built on a worker from the session's rows.
     DBGrid->Copier().ReadsFrom(Session().Readers());
@@ -44,6 +51,8 @@ void TKivMainForm::CreateKeyboardCommands() {
     Add(*this, QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), [this] { FindBar->FindNext(); });
     Add(*this, QStringLiteral("Find previous"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
         [this] { FindBar->FindPrevious(); });
+    Add(*this, QStringLiteral("Show rows where"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        [this] { Conditions->Open(); });
     Add(*this, QStringLiteral("Go to line"), QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToLine->Run(); });
     Add(*this, QStringLiteral("Filter"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
         FilterEdit->setFocus(Qt::ShortcutFocusReason);
@@ -54,4 +63,5 @@ void TKivMainForm::CreateKeyboardCommands() {
     setTabOrder(ToolBtnOpen, FilterEdit);
     setTabOrder(FilterEdit, DBGrid);
     setTabOrder(DBGrid, FindBar->TextBox);
+    setTabOrder(FindBar->TextBox, Conditions->TextBox);
 }

@@ -63,6 +63,12 @@ void TKivMainForm::CreateLoading() {
     HandlerEdge::Connect(session, &ReportSession::note, this,
                          [this](const QString& text) { LoadIndicator->ShowNote(text); });
     HandlerEdge::Connect(LoadIndicator, &LoadStatus::cancelClicked, this, [this] { CancelLoad(); });
+    // A condition's test shows its progress as a load does, and Escape or Cancel stops it.
+    HandlerEdge::Connect(session, &ReportSession::narrowingStarted, this,
+                         [this] { LoadIndicator->Follow(session_->NarrowingProgress()); });
+    HandlerEdge::Connect(session, &ReportSession::narrowingEnded, this, [this] {
+        LoadIndicator->Follow(session_->Loading() ? session_->Progress() : nullptr);
+    });
 }
 
 bool TKivMainForm::Loading() const {

@@ -206,7 +206,6 @@ void ReportSession::SetCondition(std::shared_ptr<const kiv::RowTest> condition) 
 }
 
 void ReportSession::StartNarrowing(const std::string& filter) {
-    const bool wasNarrowing = Narrowing();
     conditionRun_->Start(table_, filter, condition_,
                          [this, filter, condition = condition_](std::vector<uint32_t> rows, std::exception_ptr error) {
                              emit narrowingEnded();
@@ -225,7 +224,7 @@ void ReportSession::StartNarrowing(const std::string& filter) {
                              ResetCursor();
                              if (changes) emit conditionChanged();
                          });
-    if (!wasNarrowing) emit narrowingStarted();
+    emit narrowingStarted();
 }
 
 void ReportSession::Narrow(kiv::MeasurementTable& table) const {

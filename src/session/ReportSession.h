@@ -109,7 +109,8 @@ class ReportSession : public QObject {
     void loaded(const QString& path, ReportSession::LoadKind kind);
     void loadFailed(const QString& path, std::exception_ptr error, ReportSession::LoadKind kind);
     void loadCancelled();
-    // A condition's test began, or ended (applied, failed or cancelled: conditionChanged tells).
+    // A condition's test began (again, when it replaced one running: NarrowingProgress() is new),
+    // or ended (applied, failed or cancelled: conditionChanged tells).
     void narrowingStarted();
     void narrowingEnded();
     // The applied condition changed (AppliedCondition()).

@@ -1,0 +1,135 @@
+#include "ConditionBar.h"
+
+#include "Condition.h"
+#include "ElidedLabel.h"
+#include "HandlerEdge.h"
+#include "ReportSession.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+#include <QToolButton>
+
+ConditionBar::ConditionBar(ReportSession& session, QWidget& grid, QWidget* parent)
+    : QWidget(parent), session_(session), grid_(grid) {
+    setObjectName(QStringLiteral("ConditionBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 0, 20, 8);
+    layout->setSpacing(8);
+
+    auto* label = new QLabel(QStringLiteral("Show rows where"), this);
+    TextBox = new QLineEdit(this);
+    TextBox->setObjectName(QStringLiteral("ConditionText"));
+    // Narrower when the window is: the bar never sets the window's minimum width.
+    TextBox->setMinimumWidth(60);
+    TextBox->setMaximumWidth(520);
+    TextBox->setSizePolicy(QSizePolicy::Expanding, TextBox->sizePolicy().verticalPolicy());
+    TextBox->setAccessibleName(QStringLiteral("Condition"));
+    TextBox->setPlaceholderText(QStringLiteral("abs(Z) > 0.01 and TYPE = \"CIR\""));
+    label->setBuddy(TextBox);
+    const auto makeButton = [this](const char* name, const QString& text, const QString& tip) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        button->setToolTip(tip);
+        button->setAccessibleName(text);
+        button->setFocusPolicy(Qt::TabFocus);
+        return button;
+    };
+    ApplyButton = makeButton("ConditionApply", QStringLiteral("Apply"), QStringLiteral("Show the rows where it holds (Enter)"));
+    ClearButton = makeButton("ConditionClear", QStringLiteral("Show all"), QStringLiteral("Clear the condition"));
+    NoteLabel = new ElidedLabel(this);
+    NoteLabel->setObjectName(QStringLiteral("ConditionNote"));
+    layout->addWidget(label);
+    layout->addWidget(TextBox, 1);
+    layout->addWidget(ApplyButton);
+    layout->addWidget(ClearButton);
+    layout->addWidget(NoteLabel, 1);
+
+    HandlerEdge::Connect(TextBox, &QLineEdit::returnPressed, this, [this] { Apply(TextBox->text()); });
+    HandlerEdge::Connect(ApplyButton, &QToolButton::clicked, this, [this](bool) { Apply(TextBox->text()); });
+    HandlerEdge::Connect(ClearButton, &QToolButton::clicked, this, [this](bool) { Clear(); });
+    connect(TextBox, &QLineEdit::textEdited, NoteLabel, &QLabel::clear);
+    HandlerEdge::Connect(&session_, &ReportSession::conditionChanged, this, [this] { ConditionChanged(); });
+    HandlerEdge::Connect(&session_, &ReportSession::narrowingFailed, this, [](std::exception_ptr error) {
+        std::rethrow_exception(error); // to the error report; the rows stay as they were
+    });
+    // Escape in the bar first stops a test still running, as it does elsewhere in the window.
+    close_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    HandlerEdge::Connect(close_, &QShortcut::activated, this, [this] {
+        if (session_.Narrowing())
+            session_.Cancel();
+        else
+            Close();
+    });
+    hide();
+}
+
+void ConditionBar::Open(const QString& text) {
+    show();
+    if (!text.isNull()) TextBox->setText(text);
+    TextBox->setFocus(Qt::ShortcutFocusReason);
+    if (text.isNull())
+        TextBox->selectAll();
+    else
+        TextBox->end(false);
+}
+
+void ConditionBar::Close() {
+    if (!session_.AppliedCondition()) hide();
+    grid_.setFocus(Qt::OtherFocusReason);
+}
+
+bool ConditionBar::Apply(const QString& text) {
+    show();
+    if (text.trimmed().isEmpty()) {
+        Clear();
+        return true;
+    }
+    std::shared_ptr<const kiv::Condition> condition;
+    try {
+        condition = std::make_shared<const kiv::Condition>(text.toStdString());
+    } catch (const kiv::ConditionError& e) {
+        NoteLabel->setText(QString::fromUtf8(e.what()));
+        return false;
+    }
+    NoteLabel->clear();
+    pending_ = text;
+    pendingCondition_ = condition;
+    session_.SetCondition(condition);
+    return true;
+}
+
+void ConditionBar::Clear() {
+    TextBox->clear();
+    NoteLabel->clear();
+    pendingCondition_ = nullptr;
+    session_.SetCondition(nullptr);
+}
+
+QString ConditionBar::Note() const {
+    return NoteLabel->text();
+}
+
+void ConditionBar::AddTo(QMenu& menu, const QString& columnTitle) {
+    QAction* action = menu.addAction(QStringLiteral("Show rows where..."));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    HandlerEdge::Connect(action, &QAction::triggered, this, [this, columnTitle](bool) {
+        if (columnTitle.isEmpty() || !TextBox->text().trimmed().isEmpty())
+            Open();
+        else
+            Open(columnTitle + QLatin1Char(' '));
+    });
+}
+
+void ConditionBar::ConditionChanged() {
+    const std::shared_ptr<const kiv::RowTest>& applied = session_.AppliedCondition();
+    if (!applied) {
+        applied_.clear();
+        return;
+    }
+    if (applied == pendingCondition_) applied_ = pending_;
+    show(); // an active condition is never out of sight
+}
