@@ -1,0 +1,207 @@
+// Showing only the rows where a condition holds, through the real window: the bar, its keys and
+// menus, the counts, a refused condition, the filter beside it, and Escape during a long test.
+#include "ColumnLayout.h"
+#include "ConditionBar.h"
+#include "KivApplication.h"
+#include "KivMain.h"
+#include "RowCountPanel.h"
+#include "StyleManager.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Line 1 a header; X is grid column 3.
+constexpr const char* Report = "VER,3.0\n"
+                               "PT,P1,1,2,3\n"
+                               "CIR,K7,1.5\n"
+                               "PT,k7 left,4\n"
+                               "PLN,E1,1,2,3\n"
+                               "CIR,K70,2\n"
+                               "PT,P9,9\n";
+
+class TestForm : public TKivMainForm {
+  public:
+    TestForm() : TKivMainForm(Options{.useSettings = false, .onStep = {}, .backgroundLoad = false}) {}
+};
+
+void Press(QWidget* widget, QKeySequence keys) {
+    QVERIFY(widget);
+    QTest::keyClick(widget, Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
+}
+
+std::vector<int> ShownLines(TKivMainForm& form) {
+    std::vector<int> lines;
+    const kiv::MeasurementTable& table = form.Session().Table();
+    for (size_t record = 0; record < table.RecordCount(); ++record)
+        lines.push_back(table.Record(record).RowNo());
+    return lines;
+}
+
+} // namespace
+
+class TestConditionBar : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString report_;
+    QStringList messages_;
+
+    void Show(TKivMainForm& form, const QString& path) {
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.OpenFile(path);
+        form.DBGrid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form.DBGrid);
+    }
+    // Types the condition into the bar opened by its key and presses Enter; waits for the rows.
+    void ShowWhere(TKivMainForm& form, const QString& condition) {
+        Press(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+        QVERIFY(form.Conditions->isVisible());
+        QCOMPARE(QApplication::focusWidget(), form.Conditions->TextBox);
+        QTest::keyClick(form.Conditions->TextBox, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.Conditions->TextBox, condition);
+        QTest::keyClick(form.Conditions->TextBox, Qt::Key_Return);
+        QTRY_VERIFY(!form.Session().Narrowing());
+    }
+
+  private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        KivApplication::SetErrorBox([this](const QString& message, bool) { messages_ << message; });
+        QVERIFY(StyleManager::TrySetStyle(QStringLiteral("YornSlateGray"), true));
+        report_ = dir_.filePath(QStringLiteral("report.csv"));
+        QFile file(report_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Report);
+    }
+    void init() { messages_.clear(); }
+    void cleanup() { QCOMPARE(messages_, QStringList()); }
+
+    // The condition and the type filter both hold; the counts say a condition is active.
+    void showsRowsWhereItHolds_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<std::vector<int>>("lines");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("numbers") << "" << "X > 1.5" << std::vector<int>{4, 6, 7} << "3 of 7 rows; condition active";
+        QTest::newRow("text, begins with") << "" << R"(FEATNAME = "K7*")" << std::vector<int>{3, 6}
+                                           << "2 of 7 rows; condition active";
+        QTest::newRow("with the filter") << "PT" << "X > 1.5 or ROWNO = 2" << std::vector<int>{2, 4, 7}
+                                         << "3 of 7 rows; condition active";
+        QTest::newRow("nothing holds") << "CIR" << "X > 100" << std::vector<int>{} << "0 of 7 rows; condition active";
+    }
+    void showsRowsWhereItHolds() {
+        QFETCH(QString, filter);
+        QFETCH(QString, condition);
+        QFETCH(std::vector<int>, lines);
+        QFETCH(QString, counts);
+        TestForm form;
+        Show(form, report_);
+        if (!filter.isEmpty()) {
+            form.FilterEdit->setFocus();
+            QTest::keyClicks(form.FilterEdit, filter);
+            QTest::keyClick(form.FilterEdit, Qt::Key_Return);
+            form.DBGrid->setFocus();
+        }
+        ShowWhere(form, condition);
+        QCOMPARE(ShownLines(form), lines);
+        QCOMPARE(form.RowCounts->text(), counts);
+        QCOMPARE(form.Conditions->AppliedText(), condition);
+        // Closing the bar leaves it in sight while the condition holds.
+        Press(form.Conditions->TextBox, QKeySequence(Qt::Key_Escape));
+        QCOMPARE(QApplication::focusWidget(), form.DBGrid);
+        QVERIFY(form.Conditions->isVisible());
+        // "Show all" gives the filter's rows back; then the bar closes.
+        form.Conditions->ClearButton->click();
+        QVERIFY(!form.Session().Table().Narrowed());
+        QVERIFY(!form.RowCounts->text().contains(QStringLiteral("condition")));
+        form.Conditions->Open();
+        Press(form.Conditions->TextBox, QKeySequence(Qt::Key_Escape));
+        QVERIFY(!form.Conditions->isVisible());
+    }
+
+    // A refused condition says why in German and changes nothing, the one applied before included.
+    void refusedConditionChangesNothing_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown column") << "XYZ > 1" << "Unbekannte Spalte 'XYZ' an Stelle 1";
+        QTest::newRow("unfinished") << "X >" << "an Stelle";
+    }
+    void refusedConditionChangesNothing() {
+        QFETCH(QString, condition);
+        QFETCH(QString, message);
+        TestForm form;
+        Show(form, report_);
+        ShowWhere(form, QStringLiteral("X > 1.5"));
+        const std::vector<int> before = ShownLines(form);
+        QSignalSpy resets(form.CdsModel, &QAbstractItemModel::modelReset);
+        ShowWhere(form, condition);
+        QVERIFY2(form.Conditions->Note().contains(message), qPrintable(form.Conditions->Note()));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(ShownLines(form), before);
+        QCOMPARE(form.Conditions->AppliedText(), QStringLiteral("X > 1.5"));
+        // Typing clears the message.
+        QTest::keyClick(form.Conditions->TextBox, Qt::Key_Space);
+        QCOMPARE(form.Conditions->Note(), QString());
+    }
+
+    // The grid's menu and the title menu open the bar; the title's puts its column in the box.
+    void menusOpenTheBar() {
+        TestForm form;
+        Show(form, report_);
+        QMenu* menu = form.Columns->TitleMenu(3);
+        QAction* show = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Show rows where...")) show = action;
+        QVERIFY(show);
+        show->trigger();
+        QVERIFY(form.Conditions->isVisible());
+        QCOMPARE(form.Conditions->TextBox->text(), QStringLiteral("X "));
+        delete menu;
+        bool inGridMenu = false;
+        for (QAction* action : form.DBGrid->ContextMenu()->actions())
+            inGridMenu = inGridMenu || action->text() == QStringLiteral("Show rows where...");
+        QVERIFY(inGridMenu);
+    }
+
+    // On a big report the rows are tested on a worker: Escape stops it, and the rows shown stay.
+    void escapeStopsTheTest() {
+        const QString big = dir_.filePath(QStringLiteral("big.csv"));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray lines = QByteArray(Report).mid(8);
+        file.write(QByteArray(Report) + lines.repeated(200000));
+        file.close();
+        TestForm form;
+        Show(form, big);
+        const size_t total = form.Session().Table().TotalRowCount();
+        QSignalSpy resets(form.CdsModel, &QAbstractItemModel::modelReset);
+        Press(form.DBGrid, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+        QTest::keyClicks(form.Conditions->TextBox, QStringLiteral("abs(X) > 5"));
+        QTest::keyClick(form.Conditions->TextBox, Qt::Key_Return);
+        QVERIFY(form.Session().Narrowing());
+        form.DBGrid->setFocus();
+        Press(form.DBGrid, QKeySequence(Qt::Key_Escape));
+        QVERIFY(!form.Session().Narrowing());
+        QTest::qWait(20);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(form.Session().Table().RecordCount(), total);
+        QVERIFY(!form.Session().AppliedCondition());
+        // Once it runs to its end, the rows are there.
+        form.Conditions->Apply(QStringLiteral("abs(X) > 5"));
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Session().Narrowing(), 20000);
+        QCOMPARE(form.Session().Table().RecordCount(), size_t(200001));
+    }
+};
+
+QTEST_MAIN(TestConditionBar)
+#include "tst_conditionbar.moc"
