@@ -3,6 +3,8 @@
 #include "Condition.h"
 #include "ElidedLabel.h"
 #include "HandlerEdge.h"
+#include "QuickCondition.h"
+#include "Windows1252.h"
 #include "ReportSession.h"
 
 #include <QHBoxLayout>
@@ -113,15 +115,46 @@ QString ConditionBar::Note() const {
     return NoteLabel->text();
 }
 
-void ConditionBar::AddTo(QMenu& menu, const QString& columnTitle) {
+void ConditionBar::AddTo(QMenu& menu, int column) {
+    const QString title =
+        column >= 0 ? QString::fromLatin1(kiv::MeasurementTable::FieldDefs[size_t(column)].name) : QString();
     QAction* action = menu.addAction(QStringLiteral("Show rows where..."));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
-    HandlerEdge::Connect(action, &QAction::triggered, this, [this, columnTitle](bool) {
-        if (columnTitle.isEmpty() || !TextBox->text().trimmed().isEmpty())
+    HandlerEdge::Connect(action, &QAction::triggered, this, [this, title](bool) {
+        if (title.isEmpty() || !TextBox->text().trimmed().isEmpty())
             Open();
         else
-            Open(columnTitle + QLatin1Char(' '));
+            Open(title + QLatin1Char(' '));
     });
+    const kiv::MeasurementTable& table = session_.Table();
+    const size_t row = session_.CurrentRow();
+    if (column < 0 || row >= table.TotalRowCount()) return;
+    const std::string rowNo = std::to_string(row + 1);
+    const std::string_view value = column == kiv::MeasurementTable::RowNoField ? std::string_view(rowNo)
+                                                                              : table.Row(row).Text(column);
+    const QString shownValue = QString::fromStdString(kiv::Windows1252ToUtf8(value.substr(0, 40)));
+    const std::string applied = applied_.toStdString();
+    const auto addQuick = [&](kiv::QuickTest test, const QString& label) {
+        const std::optional<std::string> quick = kiv::QuickCondition(title.toStdString(), value, test);
+        if (!quick) return;
+        QAction* item = menu.addAction(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        const QString condition = QString::fromStdString(kiv::BothConditions(applied, *quick));
+        HandlerEdge::Connect(item, &QAction::triggered, this, [this, condition, test](bool) {
+            if (test == kiv::QuickTest::Between)
+                Open(condition); // the user gives the upper end
+            else if (Apply(condition))
+                TextBox->setText(condition);
+        });
+    };
+    const QString where = applied.empty() ? QStringLiteral("Show rows where %1 %2 %3")
+                                          : QStringLiteral("Narrow to rows where %1 %2 %3");
+    const QString quoted = value.empty() ? QStringLiteral("(empty)") : shownValue;
+    addQuick(kiv::QuickTest::Equal, where.arg(title, QStringLiteral("="), quoted));
+    addQuick(kiv::QuickTest::NotEqual, where.arg(title, QStringLiteral("!="), quoted));
+    addQuick(kiv::QuickTest::Greater, where.arg(title, QStringLiteral(">"), quoted));
+    addQuick(kiv::QuickTest::Less, where.arg(title, QStringLiteral("<"), quoted));
+    addQuick(kiv::QuickTest::Between, where.arg(title, QStringLiteral("is between"), quoted + QStringLiteral(" and...")));
+    addQuick(kiv::QuickTest::NotEmpty, where.arg(title, QStringLiteral("is"), QStringLiteral("not empty")));
 }
 
 void ConditionBar::ConditionChanged() {

@@ -34,8 +34,10 @@ class ConditionBar : public QWidget {
     // The text of the condition the shown rows are narrowed by; empty when none.
     QString AppliedText() const { return applied_; }
     QString Note() const;
-    // "Show rows where..." in a context menu, with the column's title put in the box when given.
-    void AddTo(QMenu& menu, const QString& columnTitle = {});
+    // "Show rows where..." in a context menu; for a grid column (0 ROWNO .. 27 k2) the column's
+    // title is put in the box, and the quick conditions on the current row's value follow, joined
+    // to an applied condition by "and".
+    void AddTo(QMenu& menu, int column = -1);
 
     QLineEdit* TextBox = nullptr;
     QToolButton* ApplyButton = nullptr;

@@ -37,9 +37,7 @@ void TKivMainForm::CreateKeyboardCommands() {
     Conditions = new ConditionBar(Session(), *DBGrid, centralWidget());
     qobject_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(Conditions);
     Conditions->AddTo(*DBGrid->ContextMenu());
-    Columns->AddToTitleMenu([this](QMenu& menu, int column) {
-        Conditions->AddTo(menu, CdsModel->FieldName(column));
-    });
+    Columns->AddToTitleMenu([this](QMenu& menu, int column) { Conditions->AddTo(menu, column); });
     Exports = new ExportCommands(*this);
     // A big copy is built on a worker from the session's rows.
     DBGrid->Copier().ReadsFrom(Session().Readers());

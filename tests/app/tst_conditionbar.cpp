@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -171,6 +172,42 @@ class TestConditionBar : public QObject {
         for (QAction* action : form.DBGrid->ContextMenu()->actions())
             inGridMenu = inGridMenu || action->text() == QStringLiteral("Show rows where...");
         QVERIFY(inGridMenu);
+    }
+
+    // The title menu's quick conditions take the current row's value in that column, and narrow
+    // an applied condition further.
+    void quickConditionsFromTheTitleMenu() {
+        TestForm form;
+        Show(form, report_);
+        form.Session().SetCurrentRow(2); // CIR,K7,1.5
+        const auto trigger = [&](int column, const QString& text) {
+            std::unique_ptr<QMenu> menu(form.Columns->TitleMenu(column));
+            QStringList texts;
+            for (QAction* action : menu->actions()) {
+                texts << action->text();
+                if (action->text() != text) continue;
+                action->trigger();
+                return;
+            }
+            QFAIL(qPrintable(texts.join(QLatin1Char('|'))));
+        };
+        trigger(3, QStringLiteral("Show rows where X > 1.5"));
+        QTRY_VERIFY(!form.Session().Narrowing());
+        QCOMPARE(ShownLines(form), (std::vector<int>{4, 6, 7}));
+        QCOMPARE(form.Conditions->AppliedText(), QStringLiteral("X > 1.5"));
+        form.Session().SetCurrentRow(3); // PT,k7 left,4
+        trigger(1, QStringLiteral("Narrow to rows where TYPE = PT"));
+        QTRY_VERIFY(!form.Session().Narrowing());
+        QCOMPARE(ShownLines(form), (std::vector<int>{4, 7}));
+        QCOMPARE(form.Conditions->TextBox->text(), QStringLiteral("(X > 1.5) and TYPE = \"PT\""));
+        // No order on a text; between leaves the upper end to the user.
+        std::unique_ptr<QMenu> menu(form.Columns->TitleMenu(2));
+        for (QAction* action : menu->actions())
+            QVERIFY2(!action->text().contains(QLatin1Char('>')), qPrintable(action->text()));
+        trigger(3, QStringLiteral("Narrow to rows where X is between 4 and..."));
+        QCOMPARE(form.Conditions->TextBox->text(),
+                 QStringLiteral("((X > 1.5) and TYPE = \"PT\") and X >= 4 and X <= "));
+        QCOMPARE(QApplication::focusWidget(), form.Conditions->TextBox);
     }
 
     // On a big report the rows are tested on a worker: Escape stops it, and the rows shown stay.
