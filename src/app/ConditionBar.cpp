@@ -111,6 +111,15 @@ void ConditionBar::Clear() {
     session_.SetCondition(nullptr);
 }
 
+void ConditionBar::ShowTypes(const QStringList& filters) {
+    std::vector<std::string> texts;
+    for (const QString& filter : filters)
+        texts.push_back(filter.toStdString());
+    const QString condition = QString::fromStdString(kiv::AnyOfTypes(texts));
+    TextBox->setText(condition);
+    Apply(condition);
+}
+
 QString ConditionBar::Note() const {
     return NoteLabel->text();
 }

@@ -31,6 +31,9 @@ class ConditionBar : public QWidget {
     // false, changing nothing, when the condition is refused; the bar then says why.
     bool Apply(const QString& text);
     void Clear();
+    // Shows the rows of any of these types (the type box's texts), as the condition
+    // `TYPE = "CIR" or TYPE = "CYL"` in the bar.
+    void ShowTypes(const QStringList& filters);
     // The text of the condition the shown rows are narrowed by; empty when none.
     QString AppliedText() const { return applied_; }
     QString Note() const;

@@ -7,6 +7,31 @@
 
 namespace kiv {
 
+namespace {
+
+// A text literal of the language: in double quotes, a quote doubled.
+std::string Quoted(std::string_view utf8) {
+    std::string literal;
+    literal.push_back('"');
+    for (const char c : utf8) {
+        literal += c;
+        if (c == '"') literal += '"';
+    }
+    literal += '"';
+    return literal;
+}
+
+} // namespace
+
+std::string AnyOfTypes(const std::vector<std::string>& filters) {
+    std::string condition;
+    for (const std::string& filter : filters) {
+        if (!condition.empty()) condition.append(" or ");
+        condition.append("TYPE = ").append(Quoted(filter));
+    }
+    return condition;
+}
+
 std::optional<std::string> QuickCondition(std::string_view column, std::string_view cellText, QuickTest test) {
     const std::string name(column);
     const auto compare = [&](std::string_view op, std::string_view value) {
@@ -24,12 +49,7 @@ std::optional<std::string> QuickCondition(std::string_view column, std::string_v
     } else {
         if (test != QuickTest::Equal && test != QuickTest::NotEqual) return std::nullopt;
         if (cellText.size() >= 2 && cellText.back() == '*') return std::nullopt;
-        literal.push_back('"');
-        for (const char c : Windows1252ToUtf8(cellText)) {
-            literal += c;
-            if (c == '"') literal += '"';
-        }
-        literal += '"';
+        literal = Quoted(Windows1252ToUtf8(cellText));
     }
     switch (test) {
     case QuickTest::Equal: return compare("=", literal);

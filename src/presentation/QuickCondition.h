@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kiv {
 
@@ -16,6 +17,10 @@ enum class QuickTest { Equal, NotEqual, Greater, Less, Between, NotEmpty };
 // language cannot say: greater, less and between on a text, and equal or unequal to a text of two
 // characters or more ending in "*" (that would mean "begins with").
 std::optional<std::string> QuickCondition(std::string_view column, std::string_view cellText, QuickTest test);
+
+// The condition that holds for a row whose TYPE matches any of the type box's texts (UTF-8, such
+// as "CIR" or "CIR*"): `TYPE = "CIR" or TYPE = "CYL"`. Empty for none.
+std::string AnyOfTypes(const std::vector<std::string>& filters);
 
 // The condition that holds where both hold: `added` alone when nothing is applied.
 std::string BothConditions(std::string_view applied, std::string_view added);

@@ -2,6 +2,7 @@
 // menus, the counts, a refused condition, the filter beside it, and Escape during a long test.
 #include "ColumnLayout.h"
 #include "ConditionBar.h"
+#include "FilterTypeList.h"
 #include "KivApplication.h"
 #include "KivMain.h"
 #include "RowCountPanel.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -208,6 +211,31 @@ class TestConditionBar : public QObject {
         QCOMPARE(form.Conditions->TextBox->text(),
                  QStringLiteral("((X > 1.5) and TYPE = \"PT\") and X >= 4 and X <= "));
         QCOMPARE(QApplication::focusWidget(), form.Conditions->TextBox);
+    }
+
+    // Ticking several types in the type list shows them together as a condition in the bar; the
+    // type box keeps its own text and meaning.
+    void severalTypesAtOnce() {
+        TestForm form;
+        Show(form, report_);
+        QMenu* list = form.TypeList->List();
+        emit list->aboutToShow();
+        auto* ticks = list->findChild<QListWidget*>(QStringLiteral("TypeTicks"));
+        QVERIFY(ticks);
+        QStringList offered;
+        for (int i = 0; i < ticks->count(); ++i) {
+            offered << ticks->item(i)->text();
+            if (offered.last() == QStringLiteral("CIR") || offered.last() == QStringLiteral("PLN"))
+                ticks->item(i)->setCheckState(Qt::Checked);
+        }
+        QVERIFY2(offered.contains(QStringLiteral("CIR")) && offered.contains(QStringLiteral("PLN")), qPrintable(offered.join(QLatin1Char(' '))));
+        list->findChild<QPushButton*>(QStringLiteral("ShowTickedTypes"))->click();
+        QTRY_VERIFY(!form.Session().Narrowing());
+        QCOMPARE(ShownLines(form), (std::vector<int>{3, 5, 6}));
+        QCOMPARE(form.Conditions->TextBox->text(), QStringLiteral(R"(TYPE = "CIR" or TYPE = "PLN")"));
+        QVERIFY(form.Conditions->isVisible());
+        QCOMPARE(form.FilterEdit->text(), QString());
+        QCOMPARE(form.Session().Table().Filter(), std::string());
     }
 
     // On a big report the rows are tested on a worker: Escape stops it, and the rows shown stay.

@@ -61,6 +61,7 @@ class TestCondition : public QObject {
     void narrowedTableFollowsByItsTest();
     void quickConditions_data();
     void quickConditions();
+    void severalTypes();
 };
 
 void TestCondition::rowsItHoldsFor_data() {
@@ -338,6 +339,17 @@ void TestCondition::quickConditions() {
                      if (row > 10 || row == 1) both.push_back(row);
                  return both;
              }());
+}
+
+// Ticking several types is a condition that holds for a row whose TYPE matches any of them as
+// the type box would, "begins with" included.
+void TestCondition::severalTypes() {
+    const MeasurementTable table = LoadReport();
+    QCOMPARE(AnyOfTypes({}), std::string());
+    const std::string condition = AnyOfTypes({"CIR", "T*", "a\"b"});
+    QCOMPARE(condition, std::string(R"(TYPE = "CIR" or TYPE = "T*" or TYPE = "a""b")"));
+    QCOMPARE(HoldingRowNumbers(table, Condition(condition)), (std::vector<int>{12, 13, 16}));
+    QCOMPARE(HoldingRowNumbers(table, Condition(AnyOfTypes({"tg", "PT"}))), (std::vector<int>{10, 11, 17, 18}));
 }
 
 QTEST_APPLESS_MAIN(TestCondition)
