@@ -55,6 +55,12 @@ ConditionBar::ConditionBar(ReportSession& session, QWidget& grid, QWidget* paren
     HandlerEdge::Connect(ClearButton, &QToolButton::clicked, this, [this](bool) { Clear(); });
     connect(TextBox, &QLineEdit::textEdited, NoteLabel, &QLabel::clear);
     HandlerEdge::Connect(&session_, &ReportSession::conditionChanged, this, [this] { ConditionChanged(); });
+    // A test stopped or failed: the box shows the condition the rows are shown by again.
+    HandlerEdge::Connect(&session_, &ReportSession::narrowingEnded, this, [this] {
+        if (session_.Narrowing() || !pendingCondition_ || session_.AppliedCondition() == pendingCondition_) return;
+        pendingCondition_ = nullptr;
+        TextBox->setText(applied_);
+    });
     HandlerEdge::Connect(&session_, &ReportSession::narrowingFailed, this, [](std::exception_ptr error) {
         std::rethrow_exception(error); // to the error report; the rows stay as they were
     });

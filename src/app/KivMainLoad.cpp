@@ -8,8 +8,10 @@
 #include "LoadError.h"
 #include "LoadStatus.h"
 #include "TableSearch.h"
+#include "Windows1252.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -68,6 +70,8 @@ void TKivMainForm::CreateLoading() {
                          [this] { LoadIndicator->Follow(session_->NarrowingProgress()); });
     HandlerEdge::Connect(session, &ReportSession::narrowingEnded, this, [this] {
         LoadIndicator->Follow(session_->Loading() ? session_->Progress() : nullptr);
+        // A filter tested with the condition and then stopped is not the one shown.
+        if (!session_->Narrowing()) FilterEdit->setText(QString::fromStdString(kiv::Windows1252ToUtf8(Cds.Filter())));
     });
 }
 

@@ -10,6 +10,7 @@
 #include "Windows1252.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -111,7 +112,7 @@ void ReportSession::Open(const QString& path) {
         const std::string file = NativeName::Encode(path).toStdString();
         kiv::MeasurementTable table;
         kiv::FileIdentity read;
-        table.SetFilter(FilterOf(table_));
+        table.SetFilter(WantedFilter());
         table.LoadFromFile(file, separator_, nullptr, {}, &read);
         if (table.TotalRowCount() > rowLimit_) throw kiv::TooManyRowsError(file, table.TotalRowCount(), rowLimit_);
         loadCondition_ = nullptr;
@@ -123,7 +124,7 @@ void ReportSession::Open(const QString& path) {
 
 void ReportSession::Start(const QString& path, LoadKind kind) {
     loadCondition_ = condition_;
-    loader_->Start(path, FilterOf(table_), separator_, rowLimit_, loadCondition_);
+    loader_->Start(path, WantedFilter(), separator_, rowLimit_, loadCondition_);
     loadKind_ = kind;
     emit loadStarted(path, kind);
 }
@@ -132,6 +133,7 @@ void ReportSession::Cancel() {
     if (Narrowing()) { // the rows shown stay, and so does their condition
         conditionRun_->Stop();
         condition_ = applied_;
+        pendingFilter_.reset();
         emit narrowingEnded();
         emit note(QStringLiteral("Condition cancelled"));
     }
@@ -152,6 +154,7 @@ void ReportSession::Close() {
     {
         ChangeScope change(*this, LoadKind::Open); // stops a condition's test too
         table_.EmptyDataSet();
+        if (pendingFilter_) table_.SetFilter(*std::exchange(pendingFilter_, std::nullopt));
         selection_.Clear();
         currentRow_ = kiv::MeasurementTable::npos;
     }
@@ -167,6 +170,7 @@ void ReportSession::SetFilter(std::string_view text) {
     }
     if (Narrowing()) { // a condition given up while its test ran
         conditionRun_->Stop();
+        pendingFilter_.reset();
         emit narrowingEnded();
     }
     {
@@ -175,6 +179,10 @@ void ReportSession::SetFilter(std::string_view text) {
         table_.First();
     }
     ResetCursor();
+}
+
+std::string ReportSession::WantedFilter() const {
+    return pendingFilter_ ? *pendingFilter_ : FilterOf(table_);
 }
 
 bool ReportSession::Narrowing() const {
@@ -188,19 +196,21 @@ std::shared_ptr<const kiv::LoadProgress> ReportSession::NarrowingProgress() cons
 void ReportSession::SetCondition(std::shared_ptr<const kiv::RowTest> condition) {
     condition_ = std::move(condition);
     if (condition_) {
-        StartNarrowing(FilterOf(table_));
+        StartNarrowing(WantedFilter());
         return;
     }
     const bool wasNarrowing = Narrowing();
     conditionRun_->Stop();
-    if (applied_) {
+    if (applied_ || pendingFilter_) {
+        const bool changes = applied_ != nullptr;
         {
             ChangeScope change(*this, LoadKind::Filter);
-            table_.SetFilter(FilterOf(table_)); // all or nothing
+            table_.SetFilter(WantedFilter()); // all or nothing
             applied_ = nullptr;
+            pendingFilter_.reset();
         }
         ResetCursor();
-        emit conditionChanged();
+        if (changes) emit conditionChanged();
     }
     if (wasNarrowing) emit narrowingEnded();
 }
@@ -208,9 +218,10 @@ void ReportSession::SetCondition(std::shared_ptr<const kiv::RowTest> condition) 
 void ReportSession::StartNarrowing(const std::string& filter) {
     conditionRun_->Start(table_, filter, condition_,
                          [this, filter, condition = condition_](std::vector<uint32_t> rows, std::exception_ptr error) {
-                             emit narrowingEnded();
+                             pendingFilter_.reset();
                              if (error) {
                                  condition_ = applied_;
+                                 emit narrowingEnded();
                                  emit narrowingFailed(error);
                                  return;
                              }
@@ -222,13 +233,15 @@ void ReportSession::StartNarrowing(const std::string& filter) {
                                  applied_ = condition;
                              }
                              ResetCursor();
+                             emit narrowingEnded();
                              if (changes) emit conditionChanged();
                          });
+    pendingFilter_ = filter;
     emit narrowingStarted();
 }
 
 void ReportSession::Narrow(kiv::MeasurementTable& table) const {
-    const std::string filter = FilterOf(table_);
+    const std::string filter = WantedFilter();
     const bool filterChanged = FilterOf(table) != filter;
     if (condition_ && (loadCondition_ != condition_ || filterChanged))
         table.SetFilterShowingOnly(filter, table.RowsWhere(filter, *condition_));
@@ -258,6 +271,7 @@ void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, co
         read_ = read;
         selection_ = std::move(kept);
         applied_ = condition_;
+        pendingFilter_.reset();
     }
     if (narrowing) emit narrowingEnded();
     if (conditionChanges) emit conditionChanged();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,7 +111,8 @@ class ReportSession : public QObject {
     void loadFailed(const QString& path, std::exception_ptr error, ReportSession::LoadKind kind);
     void loadCancelled();
     // A condition's test began (again, when it replaced one running: NarrowingProgress() is new),
-    // or ended (applied, failed or cancelled: conditionChanged tells).
+    // or ended (applied, failed or cancelled: AppliedCondition() tells, and conditionChanged
+    // follows when it changed).
     void narrowingStarted();
     void narrowingEnded();
     // The applied condition changed (AppliedCondition()).
@@ -131,6 +133,8 @@ class ReportSession : public QObject {
     void ResetCursor();
     // Tests the shown report for the filter and the wanted condition on the worker, then shows them.
     void StartNarrowing(const std::string& filter);
+    // The filter last asked for: one still being tested with the condition, else the table's.
+    std::string WantedFilter() const;
     // Brings a loaded table to the filter and condition now wanted.
     void Narrow(kiv::MeasurementTable& table) const;
 
@@ -150,6 +154,7 @@ class ReportSession : public QObject {
     // differ while the rows are tested, and a cancelled test gives the wish up.
     std::shared_ptr<const kiv::RowTest> condition_, applied_;
     std::shared_ptr<const kiv::RowTest> loadCondition_; // the condition the running load applies
+    std::optional<std::string> pendingFilter_;          // the filter being tested with the condition
     BackgroundLoad* loader_ = nullptr;
     ConditionRun* conditionRun_ = nullptr;
     FileWatch* watch_ = nullptr;

@@ -261,6 +261,7 @@ class TestConditionBar : public QObject {
         QCOMPARE(resets.size(), 0);
         QCOMPARE(form.Session().Table().RecordCount(), total);
         QVERIFY(!form.Session().AppliedCondition());
+        QCOMPARE(form.Conditions->TextBox->text(), QString()); // what the rows are shown by
         // Once it runs to its end, the rows are there.
         form.Conditions->Apply(QStringLiteral("abs(X) > 5"));
         QTRY_VERIFY_WITH_TIMEOUT(!form.Session().Narrowing(), 20000);

@@ -527,6 +527,30 @@ class TestReportSession : public QObject {
         QCOMPARE(session.Table().RecordCount(), size_t(1));
     }
 
+    // A filter set while a condition is applied is tested with it; a load meanwhile gets that
+    // filter, and a cancel keeps the one shown.
+    void filterWithConditionOutlivesALoad() {
+        ReportSession session;
+        QVERIFY(Open(session, Fixture));
+        session.SetCondition(std::make_shared<kiv::Condition>(R"(FEATNAME != "P1")"));
+        QTRY_VERIFY(!session.Narrowing());
+        session.SetFilter("CIR");
+        QVERIFY(session.Narrowing());
+        QVERIFY(Open(session, Fixture));
+        QTRY_VERIFY(!session.Narrowing());
+        QCOMPARE(session.Table().Filter(), std::string("CIR"));
+        QCOMPARE(session.Table().RecordCount(), size_t(1));
+        session.SetFilter("PT");
+        session.Cancel();
+        QCOMPARE(session.Table().Filter(), std::string("CIR"));
+        session.Reload();
+        QTRY_VERIFY(!session.Loading());
+        QCOMPARE(session.Table().Filter(), std::string("CIR"));
+        session.SetFilter("PT");
+        QTRY_VERIFY(!session.Narrowing());
+        QCOMPARE(session.Table().RecordCount(), size_t(7)); // P2 .. P8
+    }
+
     // Cancelling a condition's test shows the rows as they were, with their condition; closing or
     // destroying the session during one stops it.
     void cancelledConditionKeepsTheRowsShown() {
