@@ -48,13 +48,18 @@ int main(int argc, char** argv) {
 
     MeasurementTable table;
     // Interleaved, so that a change of the machine's load touches all alike.
-    std::vector<double> load, numeric, text, sort;
+    std::vector<double> load, numeric, text, sort, windowNumeric;
     const Condition numericCondition("abs(Z) > 0.01"), textCondition("FEATNAME = \"B*\"");
-    size_t numericRows = 0, textRows = 0, sortedRows = 0;
+    size_t numericRows = 0, textRows = 0, sortedRows = 0, windowRows = 0;
     for (int round = 0; round < rounds; ++round) {
         load.push_back(Seconds([&] { table.LoadFromFile(path); }));
         numeric.push_back(Seconds([&] { numericRows = numericCondition.MatchingRows(table).size(); }));
         text.push_back(Seconds([&] { textRows = textCondition.MatchingRows(table).size(); }));
+        // The window's road: every row the filter shows, with progress, as the condition bar runs it.
+        windowNumeric.push_back(Seconds([&] {
+            LoadProgress progress;
+            windowRows = table.RowsWhere("", numericCondition, 0, &progress).size();
+        }));
         sort.push_back(Seconds([&] { sortedRows = SortedRows(table, 5, SortDirection::Ascending).size(); }));
     }
     const auto median = [](std::vector<double> times) {
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
     };
     report("abs(Z) > 0.01", numeric, numericRows, 0.5);
     report("FEATNAME = \"B*\"", text, textRows, 0.5);
+    report("abs(Z) > 0.01, window", windowNumeric, windowRows, 0.5);
     report("sort by Z", sort, sortedRows, 1.0);
     return 0;
 }

@@ -259,6 +259,10 @@ QMenu* ColumnLayout::TitleMenu(int column) {
     add(QStringLiteral("Show all columns"), [this] { ShowAllColumns(); })->setEnabled(userHidden_.any());
     menu->addSeparator();
     add(QStringLiteral("Fit width to values"), [this, column] { FitColumn(column); });
+    for (const TitleMenuPart& part : menuParts_) {
+        menu->addSeparator();
+        part(*menu, column);
+    }
     return menu;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QObject>
+#include <functional>
+#include <vector>
 #include <array>
 #include <bitset>
 
@@ -47,8 +49,10 @@ class ColumnLayout : public QObject {
     // Fits a column to its shown values: every row when there are few, else an even sample.
     void FitColumn(int column);
 
-    // The title menu for a column, built for the click.
+    // The title menu for a column, built for the click, with what other capabilities add to it.
     QMenu* TitleMenu(int column);
+    using TitleMenuPart = std::function<void(QMenu& menu, int column)>;
+    void AddToTitleMenu(TitleMenuPart part) { menuParts_.push_back(std::move(part)); }
 
     // Every value bounded: widths 1..4000, the zoom to its range, the frozen columns to the grid's.
     void Load(SettingsReader& store);
@@ -58,6 +62,7 @@ class ColumnLayout : public QObject {
     void zoomed(int percent);
 
   private:
+    std::vector<TitleMenuPart> menuParts_;
     int RowHeightAt(int percent) const;
     void ApplyWidths();
     // Hides the user's and, while that is on, the empty columns, and shows the others; ROWNO is

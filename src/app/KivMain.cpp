@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "ColumnLayout.h"
+#include "ConditionBar.h"
 #include "DrawOpCanvas.h"
 #include "ElidedLabel.h"
 #include "ExportCommands.h"
@@ -189,7 +190,7 @@ void TKivMainForm::CreateComponents() {
             FilterEdit->setText(filter);
             ApplyFilter();
         },
-        PnlToolBar);
+        PnlToolBar, [this](const QStringList& filters) { Conditions->ShowTypes(filters); });
     TypeList->setFixedSize(16, 25);
     auto* listColumn = new QVBoxLayout;
     listColumn->setContentsMargins(0, 15, 0, 10);

@@ -36,6 +36,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class ReportFindBar;
+class ConditionBar;
 class RowCountPanel;
 class CompareCommands;
 class ExportCommands;
@@ -102,6 +103,8 @@ class TKivMainForm : public QMainWindow {
     QList<QIcon> ImageList32;
     // Working in a report by keyboard: the find bar, go to line, the row counts panel.
     ReportFindBar* FindBar = nullptr;
+    // Showing only the rows where a condition holds (Ctrl+Shift+L).
+    ConditionBar* Conditions = nullptr;
     GoToLineCommand* GoToLine = nullptr;
     RowCountPanel* RowCounts = nullptr;
     // Handing the report on: export (Ctrl+E) and print (Ctrl+P).

@@ -3,6 +3,7 @@
 #include "ClipboardCopy.h"
 #include "ColumnLayout.h"
 #include "CompareCommands.h"
+#include "ConditionBar.h"
 #include "ExportCommands.h"
 #include "FadingNote.h"
 #include "FindBar.h"
@@ -44,6 +45,10 @@ void TKivMainForm::CreateKeyboardCommands() {
         zoomNote->setVisible(percent != 100);
     });
     StatusBar->addPermanentWidget(RowCounts);
+    Conditions = new ConditionBar(Session(), *DBGrid, centralWidget());
+    qobject_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(Conditions);
+    Conditions->AddTo(*DBGrid->ContextMenu());
+    Columns->AddToTitleMenu([this](QMenu& menu, int column) { Conditions->AddTo(menu, column); });
     Exports = new ExportCommands(*this);
     Compare = new CompareCommands(
         *this, *StatusBar, Session(), [this] { return ExecuteOpenDlg(); },
@@ -58,6 +63,8 @@ void TKivMainForm::CreateKeyboardCommands() {
     Add(*this, QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), [this] { FindBar->FindNext(); });
     Add(*this, QStringLiteral("Find previous"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
         [this] { FindBar->FindPrevious(); });
+    Add(*this, QStringLiteral("Show rows where"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        [this] { Conditions->Open(); });
     Add(*this, QStringLiteral("Go to line"), QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToLine->Run(); });
     Add(*this, QStringLiteral("Filter"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
         FilterEdit->setFocus(Qt::ShortcutFocusReason);
@@ -68,4 +75,5 @@ void TKivMainForm::CreateKeyboardCommands() {
     setTabOrder(ToolBtnOpen, FilterEdit);
     setTabOrder(FilterEdit, DBGrid);
     setTabOrder(DBGrid, FindBar->TextBox);
+    setTabOrder(FindBar->TextBox, Conditions->TextBox);
 }

@@ -8,8 +8,10 @@
 #include "LoadError.h"
 #include "LoadStatus.h"
 #include "TableSearch.h"
+#include "Windows1252.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -63,6 +65,14 @@ void TKivMainForm::CreateLoading() {
     HandlerEdge::Connect(session, &ReportSession::note, this,
                          [this](const QString& text) { LoadIndicator->ShowNote(text); });
     HandlerEdge::Connect(LoadIndicator, &LoadStatus::cancelClicked, this, [this] { CancelLoad(); });
+    // A condition's test shows its progress as a load does, and Escape or Cancel stops it.
+    HandlerEdge::Connect(session, &ReportSession::narrowingStarted, this,
+                         [this] { LoadIndicator->Follow(session_->NarrowingProgress()); });
+    HandlerEdge::Connect(session, &ReportSession::narrowingEnded, this, [this] {
+        LoadIndicator->Follow(session_->Loading() ? session_->Progress() : nullptr);
+        // A filter tested with the condition and then stopped is not the one shown.
+        if (!session_->Narrowing()) FilterEdit->setText(QString::fromStdString(kiv::Windows1252ToUtf8(Cds.Filter())));
+    });
 }
 
 bool TKivMainForm::Loading() const {

@@ -37,5 +37,7 @@ void RowCountPanel::Refresh() {
             text += QStringLiteral("; %1 has %2")
                         .arg(QString::fromStdString(meant->filter),
                              QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong(meant->rows)));
+    // Rows hidden by a condition are never hidden from the user.
+    if (table.Narrowed() && !text.isEmpty()) text += QStringLiteral("; condition active");
     setText(text);
 }

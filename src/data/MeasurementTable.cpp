@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -531,6 +532,13 @@ size_t MeasurementTable::WholeLineBytes(std::string_view appended) const {
 
 namespace {
 
+bool Matches(const std::string& filter, std::string_view type) {
+    if (type.empty()) return false;
+    if (filter.size() >= 2 && filter.back() == '*')
+        return type.starts_with(std::string_view(filter).substr(0, filter.size() - 1));
+    return type == filter;
+}
+
 // Grows an array by half again when it must grow, so that following a file keeps few reallocations.
 template <typename T> void GrowTo(LargeArray<T>& array, size_t size) {
     if (size > array.capacity()) array.reserve(std::max(size, array.capacity() + array.capacity() / 2));
@@ -538,11 +546,12 @@ template <typename T> void GrowTo(LargeArray<T>& array, size_t size) {
 
 } // namespace
 
-bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator, uint64_t maxRows) {
+bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator, uint64_t maxRows,
+                                       const RowTest* narrowedBy) {
     Rows& rows = rows_;
-    // Fewer bytes may be a byte-order mark in the making, and the encoding would change. The
-    // narrowing's rule is not the table's to apply to new rows.
-    if (rows.decodeEnd.rawSize < 4 || narrowed_) return false;
+    // Fewer bytes may be a byte-order mark in the making, and the encoding would change. Without
+    // its test, a narrowing's rule is not the table's to apply to new rows.
+    if (rows.decodeEnd.rawSize < 4 || (narrowed_ && !narrowedBy)) return false;
     if (appended.empty()) return true;
     try {
         std::string rawTail = rows.rawTail;
@@ -636,7 +645,7 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
             if (droppedCode < rows.keywordFormCounts.size()) --rows.keywordFormCounts[droppedCode];
             // Its columns leave the counts under the code it has now, before its cells change.
             if (firstRow >= HeaderRowLimit - 1) rows.CountFilled(firstRow, rows.typeCode[firstRow], -1);
-            const bool wasShown = filter_.empty() || (!shown_.empty() && shown_.back() == firstRow);
+            const bool wasShown = !Filtered() || (!shown_.empty() && shown_.back() == firstRow);
             if (wasShown) CountShownFilled(firstRow, -1);
             if (!shown_.empty() && shown_.back() == firstRow) shown_.pop_back();
         }
@@ -658,8 +667,14 @@ bool MeasurementTable::AppendFileBytes(std::string_view appended, char separator
         for (size_t row = firstRow; row < std::min<size_t>(HeaderRowLimit - 1, rowTotal); ++row)
             rows.CountFilled(row, rows.typeCode[row], -1);
         const size_t shownBefore = shown_.size();
-        AddShown(rows, filter_, firstRow, shown_);
-        if (filter_.empty())
+        if (narrowed_) {
+            for (size_t row = firstRow; row < rowTotal; ++row)
+                if (FilterShows(row) && narrowedBy->Holds(RowView(*this, row)))
+                    shown_.push_back(static_cast<uint32_t>(row)); // within the capacity reserved above
+        } else {
+            AddShown(rows, filter_, firstRow, shown_);
+        }
+        if (!Filtered())
             for (size_t row = firstRow; row < rowTotal; ++row)
                 CountShownFilled(row, +1);
         else
@@ -737,17 +752,6 @@ void MeasurementTable::EmptyDataSet() {
     recNo_ = npos;
 }
 
-namespace {
-
-bool Matches(const std::string& filter, std::string_view type) {
-    if (type.empty()) return false;
-    if (filter.size() >= 2 && filter.back() == '*')
-        return type.starts_with(std::string_view(filter).substr(0, filter.size() - 1));
-    return type == filter;
-}
-
-} // namespace
-
 void MeasurementTable::SetFilter(std::string_view text) {
     std::string filter = Utf8ToWindows1252(text);
     FilledCounts filled{};
@@ -766,6 +770,68 @@ void MeasurementTable::ShowOnly(std::vector<uint32_t> rows) {
     for (const uint32_t row : shown_)
         CountShownFilled(row, +1);
     First();
+}
+
+bool MeasurementTable::FilterShows(size_t row) const {
+    if (filter_.empty()) return true;
+    const uint8_t code = rows_.typeCode[row];
+    return Matches(filter_, code >= OtherType ? rows_.Text(row, TypeField) : KeywordTypes[code]);
+}
+
+void MeasurementTable::SetFilterShowingOnly(std::string_view filter, std::vector<uint32_t> rows) {
+    std::string converted = Utf8ToWindows1252(filter);
+    filter_.swap(converted);
+    ShowOnly(std::move(rows));
+}
+
+std::vector<uint32_t> MeasurementTable::RowsWhere(std::string_view filterText, const RowTest& test,
+                                                  unsigned threads, LoadProgress* progress) const {
+    const std::string filter = Utf8ToWindows1252(filterText);
+    std::array<bool, KeywordTypes.size()> keywordMatches{};
+    for (size_t code = 0; code < KeywordTypes.size(); ++code)
+        keywordMatches[code] = filter.empty() || Matches(filter, KeywordTypes[code]);
+    const auto filterShows = [&](size_t row) {
+        const uint8_t code = rows_.typeCode[row];
+        return code >= OtherType ? filter.empty() || Matches(filter, rows_.Text(row, TypeField))
+                                 : keywordMatches[code];
+    };
+    // A bit per row while testing; each block of rows fills words of its own.
+    constexpr size_t BlockRows = size_t(1) << 16;
+    const size_t total = rowCount();
+    const size_t blocks = (total + BlockRows - 1) / BlockRows;
+    if (threads == 0) threads = MachineTaskThreads();
+    if (progress) progress->bytesTotal = total;
+    std::vector<uint64_t> bits((total + 63) / 64);
+    std::vector<size_t> firstOfBlock(blocks + 1);
+    std::atomic<bool> stop{false};
+    RunTasks(blocks, threads, stop, [&](size_t block) {
+        ThrowIfCancelled(progress);
+        const size_t end = std::min(total, (block + 1) * BlockRows);
+        size_t count = 0;
+        for (size_t row = block * BlockRows; row < end; ++row)
+            if (filterShows(row) && test.Holds(RowView(*this, row))) {
+                bits[row / 64] |= uint64_t(1) << (row % 64);
+                ++count;
+            }
+        firstOfBlock[block + 1] = count;
+        if (progress) {
+            progress->rows += end - block * BlockRows;
+            progress->bytesDone += end - block * BlockRows;
+        }
+    });
+    for (size_t block = 0; block < blocks; ++block)
+        firstOfBlock[block + 1] += firstOfBlock[block];
+    std::vector<uint32_t> rows(firstOfBlock[blocks]);
+    constexpr size_t BlockWords = BlockRows / 64;
+    RunTasks(blocks, threads, stop, [&](size_t block) {
+        size_t out = firstOfBlock[block];
+        const size_t endWord = std::min(bits.size(), (block + 1) * BlockWords);
+        for (size_t w = block * BlockWords; w < endWord; ++w)
+            for (uint64_t word = bits[w]; word; word &= word - 1)
+                rows[out++] = static_cast<uint32_t>(w * 64 + size_t(std::countr_zero(word)));
+    });
+    ThrowIfCancelled(progress);
+    return rows;
 }
 
 std::vector<uint32_t> MeasurementTable::ViewOf(const Rows& rows, const std::string& filter,

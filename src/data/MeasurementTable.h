@@ -2,6 +2,7 @@
 
 #include "LoadProgress.h"
 #include "MeasurementFile.h"
+#include "RowTest.h"
 
 #include <array>
 #include <cstdint>
@@ -118,7 +119,10 @@ class MeasurementTable {
     // filter applies to the new rows. Returns false, changing nothing, when the rows cannot be
     // continued exactly (a file too short to tell its encoding) or would be more than maxRows: read
     // the file whole then. Throws OutOfMemoryError, the rows staying as they were.
-    bool AppendFileBytes(std::string_view appended, char separator = ',', uint64_t maxRows = UINT64_MAX);
+    // A narrowed table goes on only when given the test it was narrowed by (`narrowedBy`): its new
+    // rows are shown when the filter shows them and the test holds.
+    bool AppendFileBytes(std::string_view appended, char separator = ',', uint64_t maxRows = UINT64_MAX,
+                         const RowTest* narrowedBy = nullptr);
 
     // Exchanges rows, filter, view and current record; a table loaded aside comes in in one step.
     void swap(MeasurementTable& other) noexcept;
@@ -135,6 +139,14 @@ class MeasurementTable {
     // a narrowed table is not followed (AppendFileBytes gives false: read the file whole then).
     void ShowOnly(std::vector<uint32_t> rows);
     bool Narrowed() const { return narrowed_; }
+    // The rows a filter (UTF-8, as SetFilter takes it) shows and the test holds for, as table rows
+    // in line order, whatever this table shows now. On up to `threads` threads (0: the machine's)
+    // in blocks; with progress, counts the rows tested in `rows` and `bytesDone` against
+    // `bytesTotal` (the table's rows), and ends with LoadCancelled when asked to stop.
+    std::vector<uint32_t> RowsWhere(std::string_view filter, const RowTest& test, unsigned threads = 0,
+                                    LoadProgress* progress = nullptr) const;
+    // Sets the filter and narrows the shown rows to `rows` in one step (RowsWhere's result for it).
+    void SetFilterShowingOnly(std::string_view filter, std::vector<uint32_t> rows);
 
     // Rows the filter shows, in ROWNO order.
     size_t RecordCount() const { return Filtered() ? shown_.size() : rowCount(); }
@@ -220,6 +232,7 @@ class MeasurementTable {
     // Adds (sign +1) or takes away (-1) a shown row's filled columns in the shown rows' counts.
     void CountShownFilled(size_t row, int sign);
     size_t rowCount() const { return rows_.size(); }
+    bool FilterShows(size_t row) const;
 
     Rows rows_;
     std::string filter_;

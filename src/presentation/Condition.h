@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeasurementTable.h"
+#include "RowTest.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -29,13 +30,13 @@ class ConditionError : public std::runtime_error {
 // Comparisons with no value are false. Two numbers compare as numbers; otherwise = and != compare
 // texts exactly (a side without a text is unequal to all), and < <= > >= are false. `not` binds
 // tighter than `and`, `and` tighter than `or`; comparisons do not chain.
-class Condition {
+class Condition final : public RowTest {
   public:
     // Reads a condition (UTF-8). Throws ConditionError, also for nesting deeper than 200 levels or
     // a tree deeper than 1000 (a chain of about a thousand `or`s).
     explicit Condition(std::string_view utf8Text);
 
-    bool Holds(const RowView& row) const;
+    bool Holds(const RowView& row) const override;
 
     // The shown rows it holds for, as table rows in line order. On up to `threads` threads (0: the
     // machine's) in blocks; besides the result it keeps a bit per shown row. With progress, ends

@@ -41,15 +41,17 @@ BackgroundLoad::~BackgroundLoad() {
     mailbox_->posted.clear(); // results posted before this die with it
 }
 
-void BackgroundLoad::Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows) {
+void BackgroundLoad::Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows,
+                           std::shared_ptr<const kiv::RowTest> condition) {
     auto result = std::make_shared<Result>();
     result->path = path;
     const std::string file = NativeName::Encode(path).toStdString();
-    Launch(result, [file, filter, separator, maxRows](Result& result) {
+    Launch(result, [file, filter, separator, maxRows, condition](Result& result) {
         result.table.SetFilter(filter);
         result.table.LoadFromFile(file, separator, result.progress.get(), {}, &result.read);
         if (result.table.TotalRowCount() > maxRows)
             throw kiv::TooManyRowsError(file, result.table.TotalRowCount(), maxRows);
+        if (condition) result.table.ShowOnly(result.table.RowsWhere(filter, *condition));
     });
 }
 

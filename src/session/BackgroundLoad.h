@@ -29,8 +29,10 @@ class BackgroundLoad : public QObject {
 
     // Starts loading the file; a load still running is cancelled first. The fresh table starts
     // with the filter (UTF-8, as the filter box holds it), so its view is built on the worker too.
-    // A file of more than maxRows rows fails with kiv::TooManyRowsError.
-    void Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows = UINT64_MAX);
+    // A file of more than maxRows rows fails with kiv::TooManyRowsError. With a condition, the
+    // shown rows are narrowed to those it holds for, on the worker too.
+    void Start(const QString& path, const std::string& filter, char separator, uint64_t maxRows = UINT64_MAX,
+               std::shared_ptr<const kiv::RowTest> condition = nullptr);
     // Reads on a worker what was appended to the file since a load or an earlier such read saw it
     // (`known`, its first bytes `head`, its last bytes `tail`): `grown` brings the new bytes,
     // `notGrown` says the file did not only grow (it must be read whole), `failed` why it could not

@@ -1,6 +1,7 @@
 #include "ReportSession.h"
 
 #include "BackgroundLoad.h"
+#include "ConditionRun.h"
 #include "FileWatch.h"
 #include "HandlerEdge.h"
 #include "LoadError.h"
@@ -9,6 +10,7 @@
 #include "Windows1252.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,6 +48,8 @@ class ReportSession::ChangeScope {
 ReportSession::ReportSession(QObject* parent) : QObject(parent) {
     loader_ = new BackgroundLoad(this);
     loader_->setObjectName(QStringLiteral("Loader"));
+    conditionRun_ = new ConditionRun(readers_, this);
+    conditionRun_->setObjectName(QStringLiteral("ConditionRun"));
     watch_ = new FileWatch(this);
     watch_->setObjectName(QStringLiteral("Watcher"));
     HandlerEdge::Connect(loader_, &BackgroundLoad::loaded, this,
@@ -73,6 +77,8 @@ ReportSession::ReportSession(QObject* parent) : QObject(parent) {
 // but neither points at table_. A reader still registered stops while the rows are there.
 ReportSession::~ReportSession() {
     readers_.StopAll();
+    delete conditionRun_; // before the rows: its worker reads them
+    conditionRun_ = nullptr;
 }
 
 void ReportSession::SetSelection(kiv::RowSelection rows) {
@@ -106,9 +112,10 @@ void ReportSession::Open(const QString& path) {
         const std::string file = NativeName::Encode(path).toStdString();
         kiv::MeasurementTable table;
         kiv::FileIdentity read;
-        table.SetFilter(FilterOf(table_));
+        table.SetFilter(WantedFilter());
         table.LoadFromFile(file, separator_, nullptr, {}, &read);
         if (table.TotalRowCount() > rowLimit_) throw kiv::TooManyRowsError(file, table.TotalRowCount(), rowLimit_);
+        loadCondition_ = nullptr;
         Commit(path, table, read, LoadKind::Open);
         return;
     }
@@ -116,12 +123,20 @@ void ReportSession::Open(const QString& path) {
 }
 
 void ReportSession::Start(const QString& path, LoadKind kind) {
-    loader_->Start(path, FilterOf(table_), separator_, rowLimit_);
+    loadCondition_ = condition_;
+    loader_->Start(path, WantedFilter(), separator_, rowLimit_, loadCondition_);
     loadKind_ = kind;
     emit loadStarted(path, kind);
 }
 
 void ReportSession::Cancel() {
+    if (Narrowing()) { // the rows shown stay, and so does their condition
+        conditionRun_->Stop();
+        condition_ = applied_;
+        pendingFilter_.reset();
+        emit narrowingEnded();
+        emit note(QStringLiteral("Condition cancelled"));
+    }
     // Reading what a followed report gained is no load: stopping it would leave its rows unseen
     // until the next change.
     if (!Loading() || loader_->ReadingAppended()) return;
@@ -135,17 +150,29 @@ void ReportSession::Close() {
     path_.clear();
     read_ = {};
     watch_->Watch({});
+    const bool narrowing = Narrowing();
     {
-        ChangeScope change(*this, LoadKind::Open);
+        ChangeScope change(*this, LoadKind::Open); // stops a condition's test too
         table_.EmptyDataSet();
+        if (pendingFilter_) table_.SetFilter(*std::exchange(pendingFilter_, std::nullopt));
         selection_.Clear();
         currentRow_ = kiv::MeasurementTable::npos;
     }
+    if (narrowing) emit narrowingEnded(); // the condition wanted holds for the next report
     emit selectionChanged();
     emit currentRowChanged(currentRow_);
 }
 
 void ReportSession::SetFilter(std::string_view text) {
+    if (condition_) {
+        StartNarrowing(std::string(text));
+        return;
+    }
+    if (Narrowing()) { // a condition given up while its test ran
+        conditionRun_->Stop();
+        pendingFilter_.reset();
+        emit narrowingEnded();
+    }
     {
         ChangeScope change(*this, LoadKind::Filter);
         table_.SetFilter(text); // all or nothing: a failure keeps the filter and rows shown
@@ -154,27 +181,100 @@ void ReportSession::SetFilter(std::string_view text) {
     ResetCursor();
 }
 
+std::string ReportSession::WantedFilter() const {
+    return pendingFilter_ ? *pendingFilter_ : FilterOf(table_);
+}
+
+bool ReportSession::Narrowing() const {
+    return conditionRun_->Running();
+}
+
+std::shared_ptr<const kiv::LoadProgress> ReportSession::NarrowingProgress() const {
+    return conditionRun_->Progress();
+}
+
+void ReportSession::SetCondition(std::shared_ptr<const kiv::RowTest> condition) {
+    condition_ = std::move(condition);
+    if (condition_) {
+        StartNarrowing(WantedFilter());
+        return;
+    }
+    const bool wasNarrowing = Narrowing();
+    conditionRun_->Stop();
+    if (applied_ || pendingFilter_) {
+        const bool changes = applied_ != nullptr;
+        {
+            ChangeScope change(*this, LoadKind::Filter);
+            table_.SetFilter(WantedFilter()); // all or nothing
+            applied_ = nullptr;
+            pendingFilter_.reset();
+        }
+        ResetCursor();
+        if (changes) emit conditionChanged();
+    }
+    if (wasNarrowing) emit narrowingEnded();
+}
+
+void ReportSession::StartNarrowing(const std::string& filter) {
+    conditionRun_->Start(table_, filter, condition_,
+                         [this, filter, condition = condition_](std::vector<uint32_t> rows, std::exception_ptr error) {
+                             pendingFilter_.reset();
+                             if (error) {
+                                 condition_ = applied_;
+                                 emit narrowingEnded();
+                                 emit narrowingFailed(error);
+                                 return;
+                             }
+                             const bool changes = applied_ != condition;
+                             {
+                                 ChangeScope change(*this, LoadKind::Filter);
+                                 table_.SetFilterShowingOnly(filter, std::move(rows));
+                                 table_.First();
+                                 applied_ = condition;
+                             }
+                             ResetCursor();
+                             emit narrowingEnded();
+                             if (changes) emit conditionChanged();
+                         });
+    pendingFilter_ = filter;
+    emit narrowingStarted();
+}
+
+void ReportSession::Narrow(kiv::MeasurementTable& table) const {
+    const std::string filter = WantedFilter();
+    const bool filterChanged = FilterOf(table) != filter;
+    if (condition_ && (loadCondition_ != condition_ || filterChanged))
+        table.SetFilterShowingOnly(filter, table.RowsWhere(filter, *condition_));
+    else if (!condition_ && (table.Narrowed() || filterChanged))
+        table.SetFilter(filter);
+}
+
 void ReportSession::Commit(const QString& path, kiv::MeasurementTable& table, const kiv::FileIdentity& read,
                            LoadKind kind) {
     const bool reload = kind != LoadKind::Open && path == path_;
     // Whatever may fail is done aside first, so that a failure leaves the shown rows as they were.
     // The filter may have changed while the table was loading: the last one set holds.
-    const std::string filter = FilterOf(table_);
-    if (FilterOf(table) != filter) table.SetFilter(filter);
+    Narrow(table);
     // Table-row indexes of a reloaded report name the same lines; those past its end are gone.
     kiv::RowSelection kept;
     if (reload)
         for (const auto& range : selection_.Ranges())
             kept.AddRange(range.first, std::min(range.end, table.TotalRowCount()));
     const bool selectionChanges = !(kept == selection_);
+    const bool narrowing = Narrowing();
+    const bool conditionChanges = applied_ != condition_;
     {
-        ChangeScope change(*this, reload ? kind : LoadKind::Open);
+        ChangeScope change(*this, reload ? kind : LoadKind::Open); // stops a condition's test too
         table_.swap(table);
         table_.First();
         path_ = path;
         read_ = read;
         selection_ = std::move(kept);
+        applied_ = condition_;
+        pendingFilter_.reset();
     }
+    if (narrowing) emit narrowingEnded();
+    if (conditionChanges) emit conditionChanged();
     if (selectionChanges) emit selectionChanged();
     ResetCursor();
     // From what was read, not from how the file looks now: a line appended during the load is
@@ -263,7 +363,7 @@ void ReportSession::Grown(const QString& path, const std::string& fileAppended, 
         else
             change.emplace(*this);
         try {
-            added = table_.AppendFileBytes(appended, separator_, rowLimit_); // all or nothing
+            added = table_.AppendFileBytes(appended, separator_, rowLimit_, applied_.get()); // all or nothing
         } catch (...) {
             error = std::current_exception();
         }

@@ -3,16 +3,19 @@
 #include "LoadProgress.h"
 #include "MeasurementTable.h"
 #include "RowSelection.h"
+#include "RowTest.h"
 #include "TableReaders.h"
 
 #include <QObject>
 #include <QString>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class BackgroundLoad;
+class ConditionRun;
 class FileWatch;
 
 // The open report: its table, its path, the load that replaces it, the watch that keeps it current,
@@ -71,8 +74,19 @@ class ReportSession : public QObject {
     void Cancel();
     // Shows no report any more.
     void Close();
-    // Shows only the rows whose TYPE matches (MeasurementTable::SetFilter; UTF-8).
+    // Shows only the rows whose TYPE matches (MeasurementTable::SetFilter; UTF-8). With a condition
+    // set, the rows are tested on a worker as SetCondition does, and the filter changes with them.
     void SetFilter(std::string_view text);
+    // Shows only the rows the filter shows and the condition holds for; null shows by the filter
+    // alone. The rows are tested on a worker (Narrowing(), NarrowingProgress()); the shown rows
+    // change, as a reset of kind Filter, only once all are tested, and Cancel() keeps those shown.
+    // The condition holds for every report opened after, and for the rows a followed file gains.
+    // A failure is reported through narrowingFailed, the rows staying as they were.
+    void SetCondition(std::shared_ptr<const kiv::RowTest> condition);
+    // The condition the shown rows are narrowed by; null when none.
+    const std::shared_ptr<const kiv::RowTest>& AppliedCondition() const { return applied_; }
+    bool Narrowing() const;
+    std::shared_ptr<const kiv::LoadProgress> NarrowingProgress() const;
 
     bool Loading() const;
     QString LoadingPath() const; // the file being loaded, while Loading()
@@ -96,6 +110,14 @@ class ReportSession : public QObject {
     void loaded(const QString& path, ReportSession::LoadKind kind);
     void loadFailed(const QString& path, std::exception_ptr error, ReportSession::LoadKind kind);
     void loadCancelled();
+    // A condition's test began (again, when it replaced one running: NarrowingProgress() is new),
+    // or ended (applied, failed or cancelled: AppliedCondition() tells, and conditionChanged
+    // follows when it changed).
+    void narrowingStarted();
+    void narrowingEnded();
+    // The applied condition changed (AppliedCondition()).
+    void conditionChanged();
+    void narrowingFailed(std::exception_ptr error);
     // A short English note for the status bar ("File gone; showing the rows read before").
     void note(const QString& text);
 
@@ -109,6 +131,12 @@ class ReportSession : public QObject {
     // rows cannot simply go on.
     void Grown(const QString& path, const std::string& fileAppended, const kiv::FileIdentity& read);
     void ResetCursor();
+    // Tests the shown report for the filter and the wanted condition on the worker, then shows them.
+    void StartNarrowing(const std::string& filter);
+    // The filter last asked for: one still being tested with the condition, else the table's.
+    std::string WantedFilter() const;
+    // Brings a loaded table to the filter and condition now wanted.
+    void Narrow(kiv::MeasurementTable& table) const;
 
     // Declared first, destroyed last: the loader and watch below never outlive it.
     kiv::MeasurementTable table_;
@@ -122,7 +150,13 @@ class ReportSession : public QObject {
     bool writerQuiet_ = true; // when the running read of what was appended began
     LoadKind loadKind_ = LoadKind::Open;
     LoadKind lastResetKind_ = LoadKind::Open;
+    // The condition the user asked for last, and the one the shown rows are narrowed by: they
+    // differ while the rows are tested, and a cancelled test gives the wish up.
+    std::shared_ptr<const kiv::RowTest> condition_, applied_;
+    std::shared_ptr<const kiv::RowTest> loadCondition_; // the condition the running load applies
+    std::optional<std::string> pendingFilter_;          // the filter being tested with the condition
     BackgroundLoad* loader_ = nullptr;
+    ConditionRun* conditionRun_ = nullptr;
     FileWatch* watch_ = nullptr;
     // Destroyed before table_: every reader is stopped in the destructor, while the rows are there.
     TableReaders readers_;

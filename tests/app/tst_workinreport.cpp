@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace {
 
@@ -293,7 +294,8 @@ class TestWorkInReport : public QObject {
         form.TypeList->List()->aboutToShow();
         QStringList entries;
         for (const QAction* action : form.TypeList->List()->actions())
-            entries << action->text();
+            if (!action->isSeparator() && !qobject_cast<const QWidgetAction*>(action)) // the ticks for several types follow
+                entries << action->text();
         QCOMPARE(entries, (QStringList{"PT\t3", "CIR\t2", "PLN\t1", "VER\t1"}));
         form.TypeList->List()->actions().at(1)->trigger();
         QCOMPARE(form.FilterEdit->text(), QStringLiteral("CIR"));

@@ -2,6 +2,7 @@
 // holds for, and the exact message of each refused condition.
 #include "Condition.h"
 #include "LoadProgress.h"
+#include "QuickCondition.h"
 
 #include <QtTest>
 
@@ -55,6 +56,12 @@ class TestCondition : public QObject {
     void refused();
     void matchingRowsInBlocksKeepLineOrder();
     void narrowedTableShowsOnlyMatchingRows();
+    void rowsWhereTestsWhatTheFilterShows_data();
+    void rowsWhereTestsWhatTheFilterShows();
+    void narrowedTableFollowsByItsTest();
+    void quickConditions_data();
+    void quickConditions();
+    void severalTypes();
 };
 
 void TestCondition::rowsItHoldsFor_data() {
@@ -228,6 +235,121 @@ void TestCondition::narrowedTableShowsOnlyMatchingRows() {
     table.SetFilter("");
     QVERIFY(!table.Filtered());
     QCOMPARE(table.RecordCount(), size_t(18));
+}
+
+// A new condition or filter replaces a narrowing: the rows come from what the filter shows, not
+// from what the table shows now.
+void TestCondition::rowsWhereTestsWhatTheFilterShows_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<std::vector<int>>("rows");
+    QTest::newRow("no filter") << "" << "abs(Z) > 0.01" << std::vector<int>{10, 11, 12};
+    QTest::newRow("a keyword") << "PT" << "abs(Z) > 0.01" << std::vector<int>{10, 11};
+    QTest::newRow("begins with, other types") << "T*" << "ROWNO > 0" << std::vector<int>{13, 16};
+    QTest::newRow("a type of no keyword") << "tg" << "X = 7" << std::vector<int>{17};
+    QTest::newRow("nothing shown") << "CYL" << "ROWNO > 0" << std::vector<int>{};
+}
+
+void TestCondition::rowsWhereTestsWhatTheFilterShows() {
+    QFETCH(QString, filter);
+    QFETCH(QString, condition);
+    QFETCH(std::vector<int>, rows);
+    MeasurementTable table = LoadReport();
+    table.SetFilter("CIR");
+    table.ShowOnly({11}); // not a row the filter shows: the test ignores the narrowing
+    const Condition test(condition.toStdString());
+    for (const unsigned threads : {1u, 2u}) {
+        std::vector<int> found;
+        for (const uint32_t row : table.RowsWhere(filter.toStdString(), test, threads))
+            found.push_back(int(row) + 1);
+        QCOMPARE(found, rows);
+    }
+    table.SetFilterShowingOnly(filter.toStdString(), table.RowsWhere(filter.toStdString(), test));
+    QCOMPARE(table.Filter(), filter.toStdString());
+    QVERIFY(table.Narrowed());
+    QCOMPARE(HoldingRowNumbers(table, Condition("ROWNO > 0")), rows);
+    LoadProgress cancelled;
+    cancelled.RequestCancel();
+    QVERIFY_THROWS_EXCEPTION(LoadCancelled, table.RowsWhere(filter.toStdString(), test, 2, &cancelled));
+}
+
+// Given its test, a narrowed table goes on when its file grows: new rows show when the filter shows
+// them and the test holds, a last line split again included.
+void TestCondition::narrowedTableFollowsByItsTest() {
+    MeasurementTable table;
+    table.LoadFromBytes(ByteBuffer(std::string("PT,A,1\nPT,B,5\nCIR,C,9\nPT,D,2")));
+    const Condition test("X > 1.5");
+    table.SetFilterShowingOnly("PT", table.RowsWhere("PT", test));
+    QCOMPARE(HoldingRowNumbers(table, Condition("ROWNO > 0")), (std::vector<int>{2, 4}));
+    QVERIFY(!table.AppendFileBytes("0\n"));
+    QVERIFY(table.AppendFileBytes("0\nPT,E,0\nPT,F,7\nCIR,G,8\nPT,H,", ',', UINT64_MAX, &test));
+    // D's X is 20 now; H has no X yet.
+    QCOMPARE(HoldingRowNumbers(table, Condition("ROWNO > 0")), (std::vector<int>{2, 4, 6}));
+    QVERIFY(table.AppendFileBytes("3,1\n", ',', UINT64_MAX, &test));
+    QCOMPARE(HoldingRowNumbers(table, Condition("ROWNO > 0")), (std::vector<int>{2, 4, 6, 8}));
+    QCOMPARE(table.FilledColumnCounts()[0], size_t(0)); // all within the first nine lines
+}
+
+// The title menu's conditions read back to the value of the cell they were made from.
+void TestCondition::quickConditions_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("test");
+    QTest::addColumn<QString>("text"); // empty: none offered
+    QTest::addColumn<std::vector<int>>("rows");
+    const auto test = [](QuickTest t) { return int(t); };
+    QTest::newRow("equal, by value") << "X" << 11 << test(QuickTest::Equal) << "X = 52" << std::vector<int>{1, 10, 11};
+    QTest::newRow("equal, a text") << "FEATNAME" << 16 << test(QuickTest::Equal) << "FEATNAME = \"POS_B4\""
+                                   << std::vector<int>{16};
+    QTest::newRow("equal, a text out of the code page")
+        << "FEATNAME" << 17 << test(QuickTest::Equal) << "FEATNAME = \"\u00C41\"" << std::vector<int>{17};
+    QTest::newRow("not equal, a power of ten") << "Y" << 12 << test(QuickTest::NotEqual) << "Y != 0.001"
+                                                << std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18};
+    QTest::newRow("greater, negative") << "Y" << 10 << test(QuickTest::Greater) << "Y > -3"
+                                       << std::vector<int>{12, 16, 17, 18};
+    QTest::newRow("less") << "Z" << 10 << test(QuickTest::Less) << "Z < 0.5" << std::vector<int>{11, 12, 18};
+    QTest::newRow("greater on a text") << "FEATNAME" << 10 << test(QuickTest::Greater) << "" << std::vector<int>{};
+    QTest::newRow("between") << "X" << 16 << test(QuickTest::Between) << "X >= 0.0671 and X <= " << std::vector<int>{};
+    QTest::newRow("not empty") << "Z" << 10 << test(QuickTest::NotEmpty) << "Z != \"\""
+                               << std::vector<int>{10, 11, 12, 18};
+    QTest::newRow("equal to an empty cell") << "Z" << 13 << test(QuickTest::Equal) << "Z = \"\""
+                                            << std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 17};
+}
+
+void TestCondition::quickConditions() {
+    QFETCH(QString, column);
+    QFETCH(int, line);
+    QFETCH(int, test);
+    QFETCH(QString, text);
+    QFETCH(std::vector<int>, rows);
+    const MeasurementTable table = LoadReport();
+    int field = 0;
+    while (MeasurementTable::FieldDefs[size_t(field)].name != column.toStdString())
+        ++field;
+    const std::optional<std::string> made =
+        QuickCondition(column.toStdString(), table.Row(size_t(line - 1)).Text(field), QuickTest(test));
+    QCOMPARE(QString::fromStdString(made.value_or("")), text);
+    if (!made || QuickTest(test) == QuickTest::Between) return;
+    QCOMPARE(HoldingRowNumbers(table, Condition(*made)), rows);
+    QCOMPARE(BothConditions("", *made), *made);
+    QCOMPARE(HoldingRowNumbers(table, Condition(BothConditions("ROWNO > 10 or ROWNO = 1", *made))),
+             [&] {
+                 std::vector<int> both;
+                 for (const int row : rows)
+                     if (row > 10 || row == 1) both.push_back(row);
+                 return both;
+             }());
+}
+
+// Ticking several types is a condition that holds for a row whose TYPE matches any of them as
+// the type box would, "begins with" included.
+void TestCondition::severalTypes() {
+    const MeasurementTable table = LoadReport();
+    QCOMPARE(AnyOfTypes({}), std::string());
+    const std::string condition = AnyOfTypes({"CIR", "T*", "a\"b"});
+    QCOMPARE(condition, std::string(R"(TYPE = "CIR" or TYPE = "T*" or TYPE = "a""b")"));
+    QCOMPARE(HoldingRowNumbers(table, Condition(condition)), (std::vector<int>{12, 13, 16}));
+    QCOMPARE(HoldingRowNumbers(table, Condition(AnyOfTypes({"tg", "PT"}))), (std::vector<int>{10, 11, 17, 18}));
 }
 
 QTEST_APPLESS_MAIN(TestCondition)

@@ -1,4 +1,5 @@
 // The report session's rules of open, reload, cancel and selection, without widgets.
+#include "Condition.h"
 #include "FileWatch.h"
 #include "HandlerEdge.h"
 #include "LoadError.h"
@@ -293,7 +294,12 @@ class TestReportSession : public QObject {
             << longReport << headerUpdated + "PT,N1\r\nPT,N2\r\n" << "write" << "read whole";
         QTest::newRow("appended behind 200 KB") << longReport << longReport + "PT,N1\r\n" << "write" << "appended";
     }
-    void followsChangesOnDisk() {
+    void followsChangesOnDisk() { Follow(nullptr); }
+    // A condition holds for the rows a followed file gains, whichever way they come.
+    void conditionHoldsForFollowedRows_data() { followsChangesOnDisk_data(); }
+    void conditionHoldsForFollowedRows() { Follow(std::make_shared<kiv::Condition>(R"(FEATNAME != "P2")")); }
+
+    void Follow(std::shared_ptr<const kiv::Condition> condition) {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         QFETCH(QString, how);
@@ -303,6 +309,11 @@ class TestReportSession : public QObject {
         ReportSession session;
         session.SetFilter("P*");
         QVERIFY(Open(session, report));
+        if (condition) {
+            session.SetCondition(condition);
+            QTRY_VERIFY(!session.Narrowing());
+            QCOMPARE(session.AppliedCondition(), condition);
+        }
         QSignalSpy appended(&session, &ReportSession::rowsAppended);
         QSignalSpy reset(&session, &ReportSession::rowsReset);
         QSignalSpy started(&session, &ReportSession::loadStarted);
@@ -324,6 +335,7 @@ class TestReportSession : public QObject {
         kiv::MeasurementTable whole;
         whole.SetFilter("P*");
         whole.LoadFromBytes(kiv::ByteBuffer(std::string_view(after.constData(), size_t(after.size()))));
+        if (condition) whole.ShowOnly(whole.RowsWhere("P*", *condition));
         QSignalSpy& awaited = expected == QLatin1String("appended") ? appended
                               : expected == QLatin1String("split again") ? reset
                                                                           : started;
@@ -336,6 +348,9 @@ class TestReportSession : public QObject {
             QCOMPARE(session.Table().Row(row).RecordType(), whole.Row(row).RecordType());
         }
         QCOMPARE(session.Table().RecordCount(), whole.RecordCount());
+        for (size_t record = 0; record < whole.RecordCount(); ++record)
+            QCOMPARE(session.Table().Record(record).RowNo(), whole.Record(record).RowNo());
+        QCOMPARE(session.Table().FilledColumnCounts(), whole.FilledColumnCounts());
         if (expected == QLatin1String("appended")) {
             QVERIFY(started.isEmpty());
             QVERIFY(reset.isEmpty());
@@ -477,6 +492,99 @@ class TestReportSession : public QObject {
         QVERIFY(Open(session, Fixture));
         QCOMPARE(session.Table().TotalRowCount(), size_t(12));
         QCOMPARE(session.Path(), Fixture);
+    }
+
+    // A condition is tested on a worker and shows its rows in one reset of kind Filter, together
+    // with the filter, which then goes through the same test; without it the filter alone holds.
+    void conditionNarrowsTogetherWithTheFilter() {
+        ReportSession session;
+        QVERIFY(Open(session, Fixture));
+        QSignalSpy resets(&session, &ReportSession::rowsReset);
+        QSignalSpy changed(&session, &ReportSession::conditionChanged);
+        const auto condition = std::make_shared<kiv::Condition>(R"(FEATNAME = "P*" or X > 10)");
+        session.SetCondition(condition);
+        QVERIFY(session.Narrowing());
+        QCOMPARE(resets.size(), 0); // nothing changes before every row is tested
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(session.LastResetKind(), ReportSession::LoadKind::Filter);
+        QCOMPARE(session.Table().RecordCount(), size_t(9)); // P1 .. P8 and the CIR row
+        QVERIFY(session.Table().Narrowed());
+        QCOMPARE(session.CurrentRow(), size_t(1));
+        session.SetFilter("CIR");
+        QTRY_VERIFY(!session.Narrowing());
+        QCOMPARE(session.Table().Filter(), std::string("CIR"));
+        QCOMPARE(session.Table().RecordCount(), size_t(1));
+        QCOMPARE(session.Table().Record(0).RowNo(), 10);
+        session.SetFilter("PLN");
+        QTRY_VERIFY(!session.Narrowing());
+        QCOMPARE(session.Table().RecordCount(), size_t(0));
+        QCOMPARE(session.AppliedCondition(), condition);
+        session.SetCondition(nullptr);
+        QVERIFY(!session.Narrowing());
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(!session.Table().Narrowed());
+        QCOMPARE(session.Table().RecordCount(), size_t(1));
+    }
+
+    // A filter set while a condition is applied is tested with it; a load meanwhile gets that
+    // filter, and a cancel keeps the one shown.
+    void filterWithConditionOutlivesALoad() {
+        ReportSession session;
+        QVERIFY(Open(session, Fixture));
+        session.SetCondition(std::make_shared<kiv::Condition>(R"(FEATNAME != "P1")"));
+        QTRY_VERIFY(!session.Narrowing());
+        session.SetFilter("CIR");
+        QVERIFY(session.Narrowing());
+        QVERIFY(Open(session, Fixture));
+        QTRY_VERIFY(!session.Narrowing());
+        QCOMPARE(session.Table().Filter(), std::string("CIR"));
+        QCOMPARE(session.Table().RecordCount(), size_t(1));
+        session.SetFilter("PT");
+        session.Cancel();
+        QCOMPARE(session.Table().Filter(), std::string("CIR"));
+        session.Reload();
+        QTRY_VERIFY(!session.Loading());
+        QCOMPARE(session.Table().Filter(), std::string("CIR"));
+        session.SetFilter("PT");
+        QTRY_VERIFY(!session.Narrowing());
+        QCOMPARE(session.Table().RecordCount(), size_t(7)); // P2 .. P8
+    }
+
+    // Cancelling a condition's test shows the rows as they were, with their condition; closing or
+    // destroying the session during one stops it.
+    void cancelledConditionKeepsTheRowsShown() {
+        const QString big = Path("big-condition.csv");
+        QVERIFY(Write(big, FixtureBytes().repeated(50000)));
+        ReportSession session;
+        QVERIFY(Open(session, big));
+        const auto first = std::make_shared<kiv::Condition>(R"(TYPE = "CIR")");
+        session.SetCondition(first);
+        QTRY_VERIFY(!session.Narrowing());
+        QCOMPARE(session.Table().RecordCount(), size_t(50000));
+        QSignalSpy resets(&session, &ReportSession::rowsReset);
+        QSignalSpy ended(&session, &ReportSession::narrowingEnded);
+        session.SetCondition(std::make_shared<kiv::Condition>("abs(Z) > 2"));
+        QVERIFY(session.Narrowing());
+        QVERIFY(session.NarrowingProgress());
+        session.Cancel();
+        QVERIFY(!session.Narrowing());
+        QCOMPARE(ended.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(session.AppliedCondition(), std::shared_ptr<const kiv::RowTest>(first));
+        QCOMPARE(session.Table().RecordCount(), size_t(50000));
+        // The next report is narrowed by the condition too, on the load's worker.
+        QVERIFY(Open(session, Fixture));
+        QCOMPARE(session.Table().RecordCount(), size_t(1));
+        QCOMPARE(session.Table().Record(0).RowNo(), 10);
+        {
+            ReportSession going;
+            QVERIFY(Open(going, big));
+            going.SetCondition(std::make_shared<kiv::Condition>("abs(Z) > 2"));
+            QVERIFY(going.Narrowing());
+        }
+        QTest::qWait(10);
     }
 
     // The session may go while its load runs: nothing of it arrives afterwards.
