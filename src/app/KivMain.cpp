@@ -9,12 +9,13 @@
 #include "FileDropOpener.h"
 #include "FilterTypeList.h"
 #include "GridSessionLink.h"
-#include "PartViewLink.h"
 #include "HandlerEdge.h"
 #include "KivApplication.h"
 #include "LoadError.h"
 #include "OpenDialogShowing.h"
 #include "RecentFilesMenu.h"
+#include "SelectionCount.h"
+#include "SidePanes.h"
 #include "StyleManager.h"
 #include "Windows1252.h"
 
@@ -33,7 +34,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScroller>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -216,12 +216,7 @@ void TKivMainForm::CreateComponents() {
     QScroller::grabGesture(DBGrid->viewport(), QScroller::TouchGesture);
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(20, 20, 20, 20);
-    // The views of the report beside the grid, each hidden until asked for.
-    auto* views = new QSplitter(Qt::Horizontal, client);
-    views->setObjectName(QStringLiteral("ViewSplitter"));
-    views->setChildrenCollapsible(false);
-    views->addWidget(DBGrid);
-    gridBox->addWidget(views);
+    gridBox->addWidget(DBGrid);
     clientLayout->addLayout(gridBox, 1);
 
     StatusBar = new QStatusBar(this);
@@ -237,10 +232,11 @@ void TKivMainForm::CreateComponents() {
     setStatusBar(StatusBar);
     CreateLoading();
     GridLink = new GridSessionLink(*DBGrid, *CdsModel, *session_, this);
-    PartView = new PartViewLink(*views, *DBGrid, *StatusBar, *session_, *this);
+    StatusBar->addPermanentWidget(new SelectionCount(*DBGrid, *session_, StatusBar));
+    // The views of the report beside the grid, each hidden until asked for.
+    Panes = new SidePanes(*DBGrid, *StatusBar, *session_, *GridLink, *this);
 
     CreateKeyboardCommands();
-    CreatePlotPane();
 
     const auto openChosen = [this](const QString& fileName) {
         OpenFile(fileName);

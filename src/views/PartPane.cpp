@@ -280,6 +280,11 @@ void PartPane::SetView(PartViewKind kind) {
     FitAll();
 }
 
+void PartPane::NewReport() {
+    camera_ = PartCamera();
+    fitted_ = true;
+}
+
 void PartPane::FitAll() {
     fitted_ = true;
     RequestPicture(true);

@@ -240,6 +240,11 @@ void PlotPane::SetLines(bool lines) {
     ViewChanged();
 }
 
+void PlotPane::NewReport() {
+    hidden_ = {};
+    fitted_ = true;
+}
+
 void PlotPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     HandlerEdge::Run([&] {
