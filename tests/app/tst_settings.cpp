@@ -5,6 +5,7 @@
 #include "KivApplication.h"
 #include "KivMain.h"
 #include "KivSettings.h"
+#include "PartPane.h"
 #include "PlotPane.h"
 #include "SettingsStore.h"
 #include "SidePanes.h"
@@ -606,7 +607,7 @@ void TestSettings::hostileValueInTheWindow() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect screen = form.screen()->availableGeometry();
-    if (probe.startsWith(QLatin1String("plot"))) form.PlotSwitch->SetOpen(true);
+    if (probe.startsWith(QLatin1String("plot"))) form.Panes->SetOpen(SidePanes::Plot, true);
     int seen = -1;
     if (probe == QLatin1String("zoom")) {
         seen = form.Columns->Zoom();
