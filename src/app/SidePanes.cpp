@@ -74,7 +74,8 @@ SidePanes::SidePanes(TyornDBGrid& grid, QStatusBar& statusBar, ReportSession& se
     : QObject(&window), grid_(grid), session_(session), gridLink_(gridLink) {
     setObjectName(QStringLiteral("SidePanes"));
     QWidget* holder = grid.parentWidget();
-    docks_ = new QMainWindow(holder, Qt::Widget);
+    docks_ = new QMainWindow(holder);
+    docks_->setWindowFlags(Qt::Widget); // a main window always makes itself a window: this one is a child
     docks_->setObjectName(QStringLiteral("PaneDocks"));
     docks_->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
     delete holder->layout()->replaceWidget(&grid, docks_);

@@ -43,14 +43,26 @@ int ColumnsWidth(const TyornDBGrid& grid, int count) {
     return width;
 }
 
-// How the panes sit: "-" closed, "R" beside the grid, "B" below it.
+// How the panes sit: "-" closed, "R" beside the grid, "L" on its left, "B" below it.
 void Arrange(SidePanes& panes, SidePanes::Pane pane, QChar where) {
     if (where == QLatin1Char('-')) {
         panes.SetOpen(pane, false);
         return;
     }
     panes.SetBelow(pane, where == QLatin1Char('B'));
+    if (where == QLatin1Char('L')) panes.Docks().addDockWidget(Qt::LeftDockWidgetArea, &panes.Dock(pane));
     panes.SetOpen(pane, true);
+}
+
+// The user drags every open pane's edge as far into the grid as it goes.
+void DragPanesWide(SidePanes& panes) {
+    for (SidePanes::Pane pane : {SidePanes::Plot, SidePanes::Part}) {
+        if (!panes.IsOpen(pane)) continue;
+        QDockWidget& dock = panes.Dock(pane);
+        const bool below = panes.Docks().dockWidgetArea(&dock) == Qt::BottomDockWidgetArea;
+        panes.Docks().resizeDocks({&dock}, {below ? panes.Docks().height() : panes.Docks().width()},
+                                  below ? Qt::Vertical : Qt::Horizontal);
+    }
 }
 
 } // namespace
@@ -71,14 +83,19 @@ class TestSidePanes : public QObject {
         QTest::addColumn<QString>("plot"); // "-", "R" or "B"
         QTest::addColumn<QString>("part");
         QTest::addColumn<int>("frozen");
+        QTest::addColumn<bool>("dragged"); // the panes' edges dragged as far into the grid as they go
+        const auto place = [](char where) {
+            return where == '-' ? "closed" : where == 'R' ? "beside" : where == 'L' ? "left" : "below";
+        };
         for (const QSize size : {QSize(874, 546), QSize(1280, 720), QSize(1600, 1000)}) {
-            for (const char* arrangement : {"--", "R-", "-R", "RR", "B-", "-B", "BB", "RB", "BR"}) {
+            for (const char* arrangement : {"--", "R-", "-R", "RR", "B-", "-B", "BB", "RB", "BR", "LR"}) {
                 const QString plot = QString(QLatin1Char(arrangement[0])), part = QString(QLatin1Char(arrangement[1]));
-                QTest::addRow("%dx%d plot %s part %s", size.width(), size.height(), arrangement[0] == '-' ? "closed" : arrangement[0] == 'R' ? "beside" : "below",
-                              arrangement[1] == '-' ? "closed" : arrangement[1] == 'R' ? "beside" : "below")
-                    << size << plot << part << 0;
+                for (bool dragged : {false, true})
+                    QTest::addRow("%dx%d plot %s, part %s%s", size.width(), size.height(), place(arrangement[0]),
+                                  place(arrangement[1]), dragged ? ", dragged wide" : "")
+                        << size << plot << part << 0 << dragged;
             }
-            QTest::addRow("%dx%d both beside, 3 frozen", size.width(), size.height()) << size << "R" << "R" << 3;
+            QTest::addRow("%dx%d both beside, 3 frozen", size.width(), size.height()) << size << "R" << "R" << 3 << false;
         }
     }
     void gridKeepsItsRoom() {
@@ -86,6 +103,7 @@ class TestSidePanes : public QObject {
         QFETCH(QString, plot);
         QFETCH(QString, part);
         QFETCH(int, frozen);
+        QFETCH(bool, dragged);
         TestForm form;
         form.resize(size);
         form.show();
@@ -95,6 +113,8 @@ class TestSidePanes : public QObject {
         const QSize before = form.size();
         Arrange(*form.Panes, SidePanes::Plot, plot.front());
         Arrange(*form.Panes, SidePanes::Part, part.front());
+        QCoreApplication::processEvents();
+        if (dragged) DragPanesWide(*form.Panes);
         QTest::qWait(0);
         QCoreApplication::processEvents();
         QCOMPARE(form.size(), before); // opening never widens (or heightens) the window
