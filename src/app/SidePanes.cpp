@@ -184,14 +184,23 @@ void SidePanes::Opened(Pane pane) {
     else
         part_->ShowSelection(session_.Selection(), session_.CurrentRow());
     KeepGridRoom();
-    QDockWidget* dock = panes_[pane].dock;
-    if (std::exchange(everOpened_[pane], true) || dock->isFloating()) return;
-    // A first opening takes two fifths of the window's side (or the plot's stored size), as far as
-    // the grid's room allows.
-    const Qt::Orientation along = Below(docks_->dockWidgetArea(dock)) ? Qt::Vertical : Qt::Horizontal;
-    const int whole = along == Qt::Vertical ? docks_->height() : docks_->width();
-    const int size = pane == Plot && plotSize_ > 0 ? plotSize_ : whole * 2 / 5;
-    docks_->resizeDocks({dock}, {size}, along);
+    if (std::exchange(everOpened_[pane], true) || panes_[pane].dock->isFloating()) return;
+    sizeWanted_[pane] = true;
+    SizeFirstOpenings();
+}
+
+// A first opening takes two fifths of the window's side (or the plot's stored size), as far as the
+// grid's room allows; a pane opened by the settings before the window shows is sized once it does.
+void SidePanes::SizeFirstOpenings() {
+    if (!docks_->isVisible()) return;
+    for (Pane pane : {Plot, Part}) {
+        if (!std::exchange(sizeWanted_[pane], false) || !IsOpen(pane)) continue;
+        QDockWidget* dock = panes_[pane].dock;
+        const Qt::Orientation along = Below(docks_->dockWidgetArea(dock)) ? Qt::Vertical : Qt::Horizontal;
+        const int whole = along == Qt::Vertical ? docks_->height() : docks_->width();
+        const int size = pane == Plot && plotSize_ > 0 ? plotSize_ : whole * 2 / 5;
+        docks_->resizeDocks({dock}, {size}, along);
+    }
 }
 
 void SidePanes::SetBelow(Pane pane, bool below) {
@@ -220,6 +229,13 @@ QSize SidePanes::GridRoom(QSize area) const {
 }
 
 void SidePanes::KeepGridRoom() {
+    // Before the window is laid out its size is no measure: a restored layout keeps its sizes
+    // until the first resize brings the real one.
+    if (!docks_->isVisible()) {
+        for (const Entry& entry : panes_)
+            entry.dock->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return;
+    }
     const QSize area = docks_->size();
     const QSize room = GridRoom(area);
     // Panes side by side share what the grid leaves; stacked or tabbed ones each may take all of it.
@@ -244,6 +260,7 @@ void SidePanes::KeepGridRoom() {
         const bool below = Below(docks_->dockWidgetArea(&dock));
         dock.setMaximumSize(docked && !below ? widest : QWIDGETSIZE_MAX, docked && below ? highest : QWIDGETSIZE_MAX);
     }
+    SizeFirstOpenings();
 }
 
 bool SidePanes::eventFilter(QObject* watched, QEvent* event) {

@@ -82,6 +82,7 @@ class SidePanes : public QObject {
                    const QString& tip, QWidget& window, QStatusBar& statusBar);
     void Opened(Pane pane);
     void KeepGridRoom();
+    void SizeFirstOpenings();
     // A new report (not a reload nor a filter): the panes forget the last one's types and camera.
     void NewReport();
 
@@ -93,5 +94,6 @@ class SidePanes : public QObject {
     kiv::PartPane* part_ = nullptr;
     std::array<Entry, PaneCount> panes_{};
     std::array<bool, PaneCount> everOpened_{};
+    std::array<bool, PaneCount> sizeWanted_{}; // opened for the first time, not yet sized
     int plotSize_ = 0; // the plot's stored width or height while no layout was kept
 };

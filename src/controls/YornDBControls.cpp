@@ -579,14 +579,17 @@ void TyornDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 }
 
 // A row the program went to for the user: a frame around its visible cells, drawn with or without
-// the keyboard focus, light outside and dark inside like the current cell's.
+// the keyboard focus, light outside and dark inside like the current cell's but twice as strong, so
+// it stands out on the slate rows and on every measurement colour.
 void TyornDBGrid::PaintMarkedRow(QPainter& painter, int firstRow, int lastRow) const {
     if (markedRow_ < firstRow || markedRow_ > lastRow || !model() || markedRow_ >= model()->rowCount()) return;
     const QRect row(0, rowViewportPosition(markedRow_), viewport()->width(), rowHeight(markedRow_) - RowLineWidth());
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-    painter.drawRect(row.adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 2));
+    painter.drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(palette().color(QPalette::Shadow), 1));
+    painter.drawRect(row.adjusted(2, 2, -3, -3));
     painter.restore();
 }
 
