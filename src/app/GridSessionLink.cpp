@@ -29,7 +29,7 @@ GridSessionLink::GridSessionLink(TyornDBGrid& grid, const MeasurementTableModel&
         const QModelIndex current = grid_.currentIndex();
         if ((kind == ReportSession::LoadKind::Reload || kind == ReportSession::LoadKind::AutoReload) &&
             current.isValid())
-            grid_.GoToCell(current, TyornDBGrid::Placement::InView);
+            grid_.GoToCell(current, TyornDBGrid::Placement::Stay);
         else
             SessionSelectionChanged();
     });

@@ -548,8 +548,7 @@ void TyornDBGrid::GoToCell(const QModelIndex& index, Placement placement) {
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     }
     switch (placement) {
-    case Placement::InView:
-        scrollTo(index, EnsureVisible);
+    case Placement::Stay:
         break;
     case Placement::Bottom: {
         const int leftCol = LeftCol();

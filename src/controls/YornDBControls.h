@@ -170,8 +170,9 @@ class TyornDBGrid : public QTableView {
     // find hit): the cell becomes current and the only one selected, as after a key press, and
     // comes into view. Middle brings its row into the middle third unless it is there already and
     // marks the row until the user moves (a pick or a find hit stands out without the focus too);
-    // Bottom scrolls to the last row; InView scrolls only as far as needed.
-    enum class Placement { InView, Middle, Bottom };
+    // Bottom scrolls to the last row; Stay leaves the view where it is (a reload, whose place
+    // keeping has put the view back already).
+    enum class Placement { Stay, Middle, Bottom };
     void GoToCell(const QModelIndex& index, Placement placement);
     // The row the last Middle move marked; -1 for none.
     int MarkedRow() const { return markedRow_; }

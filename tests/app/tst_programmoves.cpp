@@ -75,13 +75,13 @@ class TestProgramMoves : public QObject {
     void selectionIsTheCurrentCellAfterTheMove_data() {
         QTest::addColumn<QString>("move");
         QTest::addColumn<int>("expectedLine");  // the line the cursor lands on
-        QTest::addColumn<QString>("placement"); // "middle", "bottom" or "in view"
+        QTest::addColumn<QString>("placement"); // "middle", "bottom" or "kept" (where it was)
         QTest::newRow("go to") << "go to" << 1500 << "middle";
         QTest::newRow("find hit") << "find" << 1500 << "middle";
         QTest::newRow("pick in the plot") << "plot pick" << 1500 << "middle";
         QTest::newRow("pick in the part view") << "part pick" << 1500 << "middle";
         QTest::newRow("go to near the top") << "go to" << 12 << "middle";
-        QTest::newRow("reload") << "reload" << 40 << "in view";
+        QTest::newRow("reload") << "reload" << 40 << "kept";
         QTest::newRow("followed end") << "follow" << Lines + 2 << "bottom";
     }
     void selectionIsTheCurrentCellAfterTheMove() {
