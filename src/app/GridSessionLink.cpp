@@ -21,9 +21,9 @@ GridSessionLink::GridSessionLink(TyornDBGrid& grid, const MeasurementTableModel&
         if (passLater_.isActive()) PassGridSelection();
     });
     Rebind();
-    // A reset empties the grid's selection; the session's outlives a filter or a reload.
-    // A reload leaves the cursor where the user was and the selection that one cell, as a key press
-    // would: a whole row kept from before would be copied instead of the cell the frame shows.
+    // A reset empties the grid's selection; the session's outlives a filter and comes back. A reload
+    // leaves the cursor where the user was and the selection that one cell, as a key press would:
+    // a whole row kept from before would be copied instead of the cell the frame shows.
     HandlerEdge::Connect(&session_, &ReportSession::rowsReset, this, [this] {
         const auto kind = session_.LastResetKind();
         const QModelIndex current = grid_.currentIndex();
