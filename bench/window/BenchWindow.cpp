@@ -226,6 +226,13 @@ void MeasurePanes(TimedApplication& app) {
     step("part view beside", [&] { panes.SetBelow(SidePanes::Part, false); });
     step("close the plot", [&] { panes.SetOpen(SidePanes::Plot, false); });
     step("close the part view", [&] { panes.SetOpen(SidePanes::Part, false); });
+    // The other order: whose step is the long one.
+    step("open the part view alone", [&] { panes.SetOpen(SidePanes::Part, true); });
+    step("open the plot beside it", [&] { panes.SetOpen(SidePanes::Plot, true); });
+    step("close both", [&] {
+        panes.SetOpen(SidePanes::Plot, false);
+        panes.SetOpen(SidePanes::Part, false);
+    });
 }
 
 } // namespace
@@ -248,7 +255,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(BigFile));
         return 1;
     }
-    CompareWithCli(5);
+    if (qEnvironmentVariableIsEmpty("KIV_BENCH_PANES_ONLY")) CompareWithCli(5);
     MeasurePanes(app);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
