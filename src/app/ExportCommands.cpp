@@ -20,10 +20,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLocale>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -39,7 +39,8 @@ struct RowCounts {
 };
 
 QString WithCount(const char* choice, size_t rows) {
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(choice), QLocale(QLocale::English).toString(qulonglong(rows)));
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(choice),
+                                         QLocale(QLocale::English).toString(qulonglong(rows)));
 }
 
 std::optional<ExportChoice> AskExportChoice(QWidget* parent, const RowCounts& counts) {
@@ -164,7 +165,8 @@ void ExportCommands::ExportInteractively() {
     if (Running()) return;
     RowCounts counts;
     for (const kiv::RowRun& run : kiv::SelectedRowRuns(window_.DBGrid->SelectedBlocks()))
-        counts.selected += std::min(run.last + 1, window_.Cds.RecordCount()) - std::min(run.first, window_.Cds.RecordCount());
+        counts.selected += std::min(run.last + 1, window_.Cds.RecordCount()) -
+                           std::min(run.first, window_.Cds.RecordCount());
     counts.shown = window_.Cds.RecordCount();
     counts.all = window_.Cds.TotalRowCount();
     counts.selectionMade = window_.DBGrid->SelectsMoreThanCursor();

@@ -122,8 +122,10 @@ void TKivMainForm::RowsAppended(size_t firstShown, size_t count) {
 void TKivMainForm::FollowEnd() {
     if (Cds.RecordCount() == 0) return;
     const QModelIndex current = DBGrid->currentIndex();
-    const int column = current.isValid() ? current.column()
-                                         : std::max(DBGrid->LeftCol() - (DBGrid->Options().testFlag(dgIndicator) ? 1 : 0), 0);
+    const int column =
+        current.isValid()
+            ? current.column()
+            : std::max(DBGrid->LeftCol() - (DBGrid->Options().testFlag(dgIndicator) ? 1 : 0), 0);
     DBGrid->GoToCell(CdsModel->index(int(Cds.RecordCount() - 1), column), TyornDBGrid::Placement::Bottom);
 }
 

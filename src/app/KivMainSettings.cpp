@@ -7,7 +7,6 @@
 #include "SettingsStore.h"
 #include "SidePanes.h"
 
-
 void TKivMainForm::LoadSettings() {
     QStringList ignored = kiv::LoadSettings(*this, FRecentFiles);
     const SettingsStore store;

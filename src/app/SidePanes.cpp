@@ -26,7 +26,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
-
 #include <algorithm>
 #include <set>
 
@@ -41,8 +40,7 @@ bool Below(Qt::DockWidgetArea area) {
 
 // Each pane follows the session alike: its rows, the selection and the cursor come in; a pick is a
 // move of the grid's cursor, a rectangle the selection.
-template <class Pane>
-void LinkToSession(Pane& pane, ReportSession& session, GridSessionLink& gridLink) {
+template <class Pane> void LinkToSession(Pane& pane, ReportSession& session, GridSessionLink& gridLink) {
     HandlerEdge::Connect(&session, &ReportSession::rowsAppended, &pane,
                          [&pane](size_t first, size_t count) { pane.AppendRows(first, count); });
     HandlerEdge::Connect(&session, &ReportSession::selectionChanged, &pane,
@@ -50,7 +48,8 @@ void LinkToSession(Pane& pane, ReportSession& session, GridSessionLink& gridLink
     // A cursor move changes the current row's marks alone, never the selection's.
     HandlerEdge::Connect(&session, &ReportSession::currentRowChanged, &pane,
                          [&pane](size_t row) { pane.ShowCurrentRow(row); });
-    HandlerEdge::Connect(&pane, &Pane::rowPicked, &gridLink, [&gridLink](size_t row) { gridLink.GoToTableRow(row); });
+    HandlerEdge::Connect(&pane, &Pane::rowPicked, &gridLink,
+                         [&gridLink](size_t row) { gridLink.GoToTableRow(row); });
     HandlerEdge::Connect(&pane, &Pane::rowsSelected, &session,
                          [&session](const kiv::RowSelection& rows) { session.SetSelection(rows); });
 }
@@ -69,24 +68,27 @@ std::optional<int> FieldOfName(const QString& name) {
 
 } // namespace
 
-SidePanes::SidePanes(TyornDBGrid& grid, QStatusBar& statusBar, ReportSession& session, GridSessionLink& gridLink,
-                     QWidget& window)
+SidePanes::SidePanes(TyornDBGrid& grid, QStatusBar& statusBar, ReportSession& session,
+                     GridSessionLink& gridLink, QWidget& window)
     : QObject(&window), grid_(grid), session_(session), gridLink_(gridLink) {
     setObjectName(QStringLiteral("SidePanes"));
     QWidget* holder = grid.parentWidget();
     docks_ = new QMainWindow(holder);
     docks_->setWindowFlags(Qt::Widget); // a main window always makes itself a window: this one is a child
     docks_->setObjectName(QStringLiteral("PaneDocks"));
-    docks_->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+    docks_->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
+                           QMainWindow::AllowTabbedDocks);
     delete holder->layout()->replaceWidget(&grid, docks_);
     docks_->setCentralWidget(&grid);
 
     plot_ = new kiv::PlotPane(session.Table());
     part_ = new kiv::PartPane(session.Table());
-    panes_[Plot] = MakePane(Plot, *plot_, QStringLiteral("Plot"), QKeySequence(Qt::Key_F9),
-                            QStringLiteral("Show or hide the plot of the shown rows (F9)"), window, statusBar);
-    panes_[Part] = MakePane(Part, *part_, QStringLiteral("Part view"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-                            QStringLiteral("Show or hide the part view (Ctrl+Shift+V)"), window, statusBar);
+    panes_[Plot] =
+        MakePane(Plot, *plot_, QStringLiteral("Plot"), QKeySequence(Qt::Key_F9),
+                 QStringLiteral("Show or hide the plot of the shown rows (F9)"), window, statusBar);
+    panes_[Part] =
+        MakePane(Part, *part_, QStringLiteral("Part view"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                 QStringLiteral("Show or hide the part view (Ctrl+Shift+V)"), window, statusBar);
 
     // A new report starts the panes afresh before they read it.
     HandlerEdge::Connect(&session, &ReportSession::rowsReset, this, [this] {
@@ -103,8 +105,9 @@ SidePanes::SidePanes(TyornDBGrid& grid, QStatusBar& statusBar, ReportSession& se
                          [this](auto&&...) { KeepGridRoom(); });
 }
 
-SidePanes::Entry SidePanes::MakePane(Pane pane, QWidget& content, const QString& name, const QKeySequence& keys,
-                                     const QString& tip, QWidget& window, QStatusBar& statusBar) {
+SidePanes::Entry SidePanes::MakePane(Pane pane, QWidget& content, const QString& name,
+                                     const QKeySequence& keys, const QString& tip, QWidget& window,
+                                     QStatusBar& statusBar) {
     Entry entry;
     entry.dock = new QDockWidget(name, docks_);
     entry.dock->setObjectName(pane == Plot ? QStringLiteral("PlotDock") : QStringLiteral("PartDock"));
@@ -118,18 +121,21 @@ SidePanes::Entry SidePanes::MakePane(Pane pane, QWidget& content, const QString&
     entry.dock->installEventFilter(this);
 
     entry.toggle = new QAction(name, &window);
-    entry.toggle->setObjectName(pane == Plot ? QStringLiteral("PlotToggle") : QStringLiteral("PartViewToggleAction"));
+    entry.toggle->setObjectName(pane == Plot ? QStringLiteral("PlotToggle")
+                                             : QStringLiteral("PartViewToggleAction"));
     entry.toggle->setCheckable(true);
     entry.toggle->setShortcut(keys);
     entry.toggle->setShortcutContext(Qt::WindowShortcut);
     entry.toggle->setToolTip(tip);
     window.addAction(entry.toggle);
-    HandlerEdge::Connect(entry.toggle, &QAction::triggered, this, [this, pane](bool on) { SetOpen(pane, on); });
+    HandlerEdge::Connect(entry.toggle, &QAction::triggered, this,
+                         [this, pane](bool on) { SetOpen(pane, on); });
     grid_.ContextMenu()->addSeparator();
     grid_.ContextMenu()->addAction(entry.toggle);
 
     entry.button = new QToolButton(&statusBar);
-    entry.button->setObjectName(pane == Plot ? QStringLiteral("PlotStatusToggle") : QStringLiteral("PartViewToggle"));
+    entry.button->setObjectName(pane == Plot ? QStringLiteral("PlotStatusToggle")
+                                             : QStringLiteral("PartViewToggle"));
     entry.button->setDefaultAction(entry.toggle);
     entry.button->setAutoRaise(true);
     entry.button->setFocusPolicy(Qt::NoFocus);
@@ -138,7 +144,8 @@ SidePanes::Entry SidePanes::MakePane(Pane pane, QWidget& content, const QString&
     // In the pane's own menu: where it sits, and closing it.
     entry.below = new QAction(QStringLiteral("Below the Grid"), &content);
     entry.below->setCheckable(true);
-    HandlerEdge::Connect(entry.below, &QAction::triggered, this, [this, pane](bool below) { SetBelow(pane, below); });
+    HandlerEdge::Connect(entry.below, &QAction::triggered, this,
+                         [this, pane](bool below) { SetBelow(pane, below); });
     content.addAction(entry.below);
     auto* close = new QAction(QStringLiteral("Close %1").arg(name), &content);
     HandlerEdge::Connect(close, &QAction::triggered, this, [this, pane](auto&&...) { SetOpen(pane, false); });
@@ -151,10 +158,11 @@ SidePanes::Entry SidePanes::MakePane(Pane pane, QWidget& content, const QString&
         toggle->setChecked(!dock->isHidden());
         KeepGridRoom();
     });
-    HandlerEdge::Connect(dock, &QDockWidget::dockLocationChanged, this, [this, below](Qt::DockWidgetArea area) {
-        below->setChecked(Below(area));
-        KeepGridRoom();
-    });
+    HandlerEdge::Connect(dock, &QDockWidget::dockLocationChanged, this,
+                         [this, below](Qt::DockWidgetArea area) {
+                             below->setChecked(Below(area));
+                             KeepGridRoom();
+                         });
     HandlerEdge::Connect(dock, &QDockWidget::topLevelChanged, this, [this](bool) { KeepGridRoom(); });
     return entry;
 }
@@ -225,7 +233,8 @@ QSize SidePanes::GridRoom(QSize area) const {
     const int width = columns + grid_.verticalScrollBar()->sizeHint().width() + frame;
     const int height = titles->sizeHint().height() + GridRows * grid_.verticalHeader()->defaultSectionSize() +
                        grid_.horizontalScrollBar()->sizeHint().height() + frame;
-    return {std::clamp(std::max(width, area.width() / 3), 0, area.width()), std::clamp(height, 0, area.height())};
+    return {std::clamp(std::max(width, area.width() / 3), 0, area.width()),
+            std::clamp(height, 0, area.height())};
 }
 
 void SidePanes::KeepGridRoom() {
@@ -258,7 +267,8 @@ void SidePanes::KeepGridRoom() {
         QDockWidget& dock = *entry.dock;
         const bool docked = !dock.isFloating();
         const bool below = Below(docks_->dockWidgetArea(&dock));
-        dock.setMaximumSize(docked && !below ? widest : QWIDGETSIZE_MAX, docked && below ? highest : QWIDGETSIZE_MAX);
+        dock.setMaximumSize(docked && !below ? widest : QWIDGETSIZE_MAX,
+                            docked && below ? highest : QWIDGETSIZE_MAX);
     }
     SizeFirstOpenings();
 }
@@ -304,7 +314,8 @@ void SidePanes::Load(SettingsReader& store, QStringList& ignored) {
 
     const QString layout = store.ReadString(PanesSection, QStringLiteral("Layout"), QString());
     if (!layout.isEmpty()) {
-        const QByteArray state = QByteArray::fromBase64(layout.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const QByteArray state =
+            QByteArray::fromBase64(layout.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (state.isEmpty() || !docks_->restoreState(state))
             ignored << QStringLiteral("Panes/Layout: not a pane layout");
         else
@@ -329,7 +340,8 @@ void SidePanes::Load(SettingsReader& store, QStringList& ignored) {
 }
 
 void SidePanes::Save(SettingsStore& store) const {
-    store.WriteString(PanesSection, QStringLiteral("Layout"), QString::fromLatin1(docks_->saveState().toBase64()));
+    store.WriteString(PanesSection, QStringLiteral("Layout"),
+                      QString::fromLatin1(docks_->saveState().toBase64()));
     store.WriteInteger(PanesSection, QStringLiteral("Plot"), IsOpen(Plot) ? 1 : 0);
     store.WriteInteger(PanesSection, QStringLiteral("PartView"), IsOpen(Part) ? 1 : 0);
     store.WriteString(PlotSection, QStringLiteral("X"), FieldName(plot_->XField()));

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QSize>
 #include <QStringList>
-
 #include <array>
 
 class GridSessionLink;
@@ -95,5 +94,5 @@ class SidePanes : public QObject {
     std::array<Entry, PaneCount> panes_{};
     std::array<bool, PaneCount> everOpened_{};
     std::array<bool, PaneCount> sizeWanted_{}; // opened for the first time, not yet sized
-    int plotSize_ = 0; // the plot's stored width or height while no layout was kept
+    int plotSize_ = 0;                         // the plot's stored width or height while no layout was kept
 };

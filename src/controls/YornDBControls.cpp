@@ -129,12 +129,11 @@ void TyornDBGrid::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     if (model) {
         // While the data set is being rebuilt nothing of it is painted.
-        HandlerEdge::Connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
-                             [this] {
-                                 suspended_ = true;
-                                 markedRow_ = -1;
-                                 selectionFromElsewhere_ = false;
-                             });
+        HandlerEdge::Connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            suspended_ = true;
+            markedRow_ = -1;
+            selectionFromElsewhere_ = false;
+        });
         // New content (a load, a filter) is shown from its first row, as a reopened data set is.
         HandlerEdge::Connect(model, &QAbstractItemModel::modelReset, this, [this] {
             suspended_ = false;
@@ -581,8 +580,10 @@ void TyornDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 // the keyboard focus, light outside and dark inside like the current cell's but twice as strong, so
 // it stands out on the slate rows and on every measurement colour.
 void TyornDBGrid::PaintMarkedRow(QPainter& painter, int firstRow, int lastRow) const {
-    if (markedRow_ < firstRow || markedRow_ > lastRow || !model() || markedRow_ >= model()->rowCount()) return;
-    const QRect row(0, rowViewportPosition(markedRow_), viewport()->width(), rowHeight(markedRow_) - RowLineWidth());
+    if (markedRow_ < firstRow || markedRow_ > lastRow || !model() || markedRow_ >= model()->rowCount())
+        return;
+    const QRect row(0, rowViewportPosition(markedRow_), viewport()->width(),
+                    rowHeight(markedRow_) - RowLineWidth());
     painter.save();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(palette().color(QPalette::HighlightedText), 2));

@@ -5,9 +5,9 @@
 #include "SidePanes.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 

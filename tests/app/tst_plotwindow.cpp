@@ -4,8 +4,8 @@
 #include "PlotPane.h"
 #include "SidePanes.h"
 
-#include <QMenu>
 #include <QDockWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -33,8 +33,8 @@ constexpr int Lines = 2000;
 QByteArray MakeReport(int lines) {
     QByteArray text;
     for (int n = 1; n <= lines; ++n)
-        text += QByteArray(n % 7 == 0 ? "CIR" : "PT") + ",E" + QByteArray::number(n) + "," + QByteArray::number(n) +
-                ",2,3,4,5,6,7,8,9,10,11,12\n";
+        text += QByteArray(n % 7 == 0 ? "CIR" : "PT") + ",E" + QByteArray::number(n) + "," +
+                QByteArray::number(n) + ",2,3,4,5,6,7,8,9,10,11,12\n";
     return text;
 }
 
@@ -97,7 +97,7 @@ class TestProgramMoves : public QObject {
         TyornDBGrid& grid = *form.DBGrid;
         grid.setFocus();
         // The user was on a cell; another view then selected rows elsewhere.
-        const int startRow = move == QLatin1String("follow") ? int(form.Cds.RecordCount()) - 1
+        const int startRow = move == QLatin1String("follow")   ? int(form.Cds.RecordCount()) - 1
                              : move == QLatin1String("reload") ? 39
                                                                : 30;
         grid.setCurrentIndex(form.CdsModel->index(startRow, 2));
@@ -138,7 +138,8 @@ class TestProgramMoves : public QObject {
         QCOMPARE(selection.front().bottomRight(), current);
         QVERIFY(grid.RowsSelectedElsewhere().Empty());
         QVERIFY(!grid.SelectsMoreThanCursor());
-        QTRY_COMPARE(form.Session().Selection(), kiv::RowSelection::FromSortedRows({size_t(expectedLine - 1)}));
+        QTRY_COMPARE(form.Session().Selection(),
+                     kiv::RowSelection::FromSortedRows({size_t(expectedLine - 1)}));
         // Ctrl+C copies what the frame shows.
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
@@ -150,7 +151,8 @@ class TestProgramMoves : public QObject {
         if (placement == QLatin1String("middle")) {
             // In the middle third, unless the grid cannot scroll that far.
             if (grid.verticalScrollBar()->value() > 0) {
-                QVERIFY2(cell.top() >= height / 3 - cell.height() && cell.bottom() <= height - height / 3 + cell.height(),
+                QVERIFY2(cell.top() >= height / 3 - cell.height() &&
+                             cell.bottom() <= height - height / 3 + cell.height(),
                          qPrintable(QStringLiteral("row at %1 of %2").arg(cell.top()).arg(height)));
             }
             QCOMPARE(grid.MarkedRow(), current.row()); // marked, with or without the focus
@@ -214,7 +216,9 @@ class TestProgramMoves : public QObject {
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
-            const auto button = [&](const char* name) { return dialog->findChild<QRadioButton*>(QLatin1String(name)); };
+            const auto button = [&](const char* name) {
+                return dialog->findChild<QRadioButton*>(QLatin1String(name));
+            };
             selectedChecked = button("ExportSelectedRows")->isChecked();
             selectedText = button("ExportSelectedRows")->text();
             shownText = button("ExportShownRows")->text();
@@ -235,7 +239,8 @@ class TestProgramMoves : public QObject {
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
-            selectedChecked = dialog->findChild<QRadioButton*>(QStringLiteral("ExportSelectedRows"))->isChecked();
+            selectedChecked =
+                dialog->findChild<QRadioButton*>(QStringLiteral("ExportSelectedRows"))->isChecked();
             dialog->reject();
         });
         form.Exports->ExportInteractively();

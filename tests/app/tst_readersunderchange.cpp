@@ -11,8 +11,8 @@
 #include "LastResortWatch.h"
 #include "PartPane.h"
 #include "PlotPane.h"
-#include "SidePanes.h"
 #include "PrintPreview.h"
+#include "SidePanes.h"
 #include "YornDBControls.h"
 
 #include <QAction>

@@ -582,15 +582,20 @@ void TestSettings::hostileValueInTheWindow_data() {
     QTest::newRow("Plot/Size huge, below") << "Plot/Size" << QByteArray("2147483647\nBelow=1") << "plot fits" << 1
                                            << QString();
     // The panes: open only for 1; a layout that is none, or a column that is none, keeps the default.
-    QTest::newRow("Panes/Plot huge") << "Panes/Plot" << QByteArray("2147483647") << "pane plot open" << 0 << QString();
+    QTest::newRow("Panes/Plot huge") << "Panes/Plot" << QByteArray("2147483647") << "pane plot open" << 0
+                                     << QString();
     QTest::newRow("Panes/Plot 1") << "Panes/Plot" << QByteArray("1") << "pane plot open" << 1 << QString();
-    QTest::newRow("Panes/Plot a rectangle") << "Panes/Plot" << QByteArray("@Rect(1 2 3 4)") << "pane plot open" << 0
-                                            << QStringLiteral("Ignored setting Panes/Plot: not a number");
-    QTest::newRow("Panes/PartView 1") << "Panes/PartView" << QByteArray("1") << "pane part open" << 1 << QString();
-    QTest::newRow("Panes/Layout no layout") << "Panes/Layout" << QByteArray("bm90IGEgbGF5b3V0") << "grid room" << 1
-                                            << QStringLiteral("Ignored setting Panes/Layout: not a pane layout");
-    QTest::newRow("Panes/Layout no base64") << "Panes/Layout" << QByteArray("%%%") << "grid room" << 1
-                                            << QStringLiteral("Ignored setting Panes/Layout: not a pane layout");
+    QTest::newRow("Panes/Plot a rectangle")
+        << "Panes/Plot" << QByteArray("@Rect(1 2 3 4)") << "pane plot open" << 0
+        << QStringLiteral("Ignored setting Panes/Plot: not a number");
+    QTest::newRow("Panes/PartView 1")
+        << "Panes/PartView" << QByteArray("1") << "pane part open" << 1 << QString();
+    QTest::newRow("Panes/Layout no layout")
+        << "Panes/Layout" << QByteArray("bm90IGEgbGF5b3V0") << "grid room" << 1
+        << QStringLiteral("Ignored setting Panes/Layout: not a pane layout");
+    QTest::newRow("Panes/Layout no base64")
+        << "Panes/Layout" << QByteArray("%%%") << "grid room" << 1
+        << QStringLiteral("Ignored setting Panes/Layout: not a pane layout");
     QTest::newRow("Plot/X no column") << "Plot/X" << QByteArray("NOSUCH") << "pane plot x" << 0
                                       << QStringLiteral("Ignored setting Plot/X: no such column");
     QTest::newRow("Plot/X Y") << "Plot/X" << QByteArray("Y") << "pane plot x" << 4 << QString();
@@ -630,12 +635,14 @@ void TestSettings::hostileValueInTheWindow() {
     } else if (probe == QLatin1String("plot fits")) {
         const QDockWidget& dock = form.Panes->Dock(SidePanes::Plot);
         QTRY_VERIFY(dock.isVisible() && dock.width() > 0);
-        const bool below = form.Panes->Docks().dockWidgetArea(&form.Panes->Dock(SidePanes::Plot)) == Qt::BottomDockWidgetArea;
+        const bool below = form.Panes->Docks().dockWidgetArea(&form.Panes->Dock(SidePanes::Plot)) ==
+                           Qt::BottomDockWidgetArea;
         const int size = below ? dock.height() : dock.width();
         const int extent = below ? screen.height() : screen.width();
         seen = form.Panes->PlotView().isVisible() && form.DBGrid->width() > 0 && size <= extent;
     } else if (probe == QLatin1String("plot below")) {
-        seen = form.Panes->Docks().dockWidgetArea(&form.Panes->Dock(SidePanes::Plot)) == Qt::BottomDockWidgetArea;
+        seen = form.Panes->Docks().dockWidgetArea(&form.Panes->Dock(SidePanes::Plot)) ==
+               Qt::BottomDockWidgetArea;
     } else if (probe == QLatin1String("pane plot open")) {
         seen = form.Panes->IsOpen(SidePanes::Plot);
     } else if (probe == QLatin1String("pane part open")) {

@@ -89,13 +89,16 @@ class TestSidePanes : public QObject {
         };
         for (const QSize size : {QSize(874, 546), QSize(1280, 720), QSize(1600, 1000)}) {
             for (const char* arrangement : {"--", "R-", "-R", "RR", "B-", "-B", "BB", "RB", "BR", "LR"}) {
-                const QString plot = QString(QLatin1Char(arrangement[0])), part = QString(QLatin1Char(arrangement[1]));
+                const QString plot = QString(QLatin1Char(arrangement[0])),
+                              part = QString(QLatin1Char(arrangement[1]));
                 for (bool dragged : {false, true})
-                    QTest::addRow("%dx%d plot %s, part %s%s", size.width(), size.height(), place(arrangement[0]),
-                                  place(arrangement[1]), dragged ? ", dragged wide" : "")
+                    QTest::addRow("%dx%d plot %s, part %s%s", size.width(), size.height(),
+                                  place(arrangement[0]), place(arrangement[1]),
+                                  dragged ? ", dragged wide" : "")
                         << size << plot << part << 0 << dragged;
             }
-            QTest::addRow("%dx%d both beside, 3 frozen", size.width(), size.height()) << size << "R" << "R" << 3 << false;
+            QTest::addRow("%dx%d both beside, 3 frozen", size.width(), size.height()) << size << "R"
+                                                                                      << "R" << 3 << false;
         }
     }
     void gridKeepsItsRoom() {
@@ -121,15 +124,18 @@ class TestSidePanes : public QObject {
         const TyornDBGrid& grid = *form.DBGrid;
         const int area = form.Panes->Docks().width();
         QTRY_VERIFY2(WholeRows(grid) >= SidePanes::GridRows, qPrintable(QString::number(WholeRows(grid))));
-        QTRY_VERIFY2(grid.viewport()->width() >= ColumnsWidth(grid, SidePanes::GridColumns),
-                     qPrintable(QStringLiteral("%1 < %2").arg(grid.viewport()->width()).arg(ColumnsWidth(grid, 3))));
-        QVERIFY2(grid.width() >= area / 3, qPrintable(QStringLiteral("%1 < %2 / 3").arg(grid.width()).arg(area)));
+        QTRY_VERIFY2(
+            grid.viewport()->width() >= ColumnsWidth(grid, SidePanes::GridColumns),
+            qPrintable(QStringLiteral("%1 < %2").arg(grid.viewport()->width()).arg(ColumnsWidth(grid, 3))));
+        QVERIFY2(grid.width() >= area / 3,
+                 qPrintable(QStringLiteral("%1 < %2 / 3").arg(grid.width()).arg(area)));
         // Every open pane has room to show something.
         for (SidePanes::Pane pane : {SidePanes::Plot, SidePanes::Part}) {
             if (!form.Panes->IsOpen(pane)) continue;
             const QDockWidget& dock = form.Panes->Dock(pane);
             QVERIFY(dock.isVisible());
-            QVERIFY(dock.widget()->width() >= SidePanes::SmallestPane && dock.widget()->height() >= SidePanes::SmallestPane);
+            QVERIFY(dock.widget()->width() >= SidePanes::SmallestPane &&
+                    dock.widget()->height() >= SidePanes::SmallestPane);
         }
     }
 
@@ -198,7 +204,8 @@ class TestSidePanes : public QObject {
         QCOMPARE(reader.Ignored(), QStringList());
         QVERIFY(form.Panes->IsOpen(SidePanes::Part));
         QVERIFY(!form.Panes->IsOpen(SidePanes::Plot));
-        QCOMPARE(form.Panes->Docks().dockWidgetArea(&form.Panes->Dock(SidePanes::Part)), Qt::BottomDockWidgetArea);
+        QCOMPARE(form.Panes->Docks().dockWidgetArea(&form.Panes->Dock(SidePanes::Part)),
+                 Qt::BottomDockWidgetArea);
         QCOMPARE(form.Panes->PlotView().XField(), 3);
         QCOMPARE(form.Panes->PlotView().YFields(), (std::vector<int>{4, 5}));
         QVERIFY(form.Panes->PlotView().Lines());

@@ -256,7 +256,8 @@ class TestPlotCore : public QObject {
             return std::sqrt(d(RedOf(a), RedOf(b)) + d(GreenOf(a), GreenOf(b)) + d(BlueOf(a), BlueOf(b)));
         };
         for (int group = 0; group < TypeGroupCount; ++group)
-            QVERIFY2(distance(PlotSelectionColor, TypeGroupColor(group)) >= 120, qPrintable(QString::number(group)));
+            QVERIFY2(distance(PlotSelectionColor, TypeGroupColor(group)) >= 120,
+                     qPrintable(QString::number(group)));
     }
 
     // A point lies in the pixel of the axes' linear mapping; a pick there finds its row, a
