@@ -161,6 +161,31 @@ class TestSidePanes : public QObject {
         QCOMPARE(form.size(), QSize(1280, 720));
     }
 
+    // Both panes draw for their new size when their dock is resized; the part view, not moved by
+    // the user, fits the part again.
+    void panesRefitWhenResized() {
+        TestForm form;
+        form.resize(1280, 720);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.OpenFile(Fixture);
+        SidePanes& panes = *form.Panes;
+        panes.SetOpen(SidePanes::Plot, true);
+        panes.SetOpen(SidePanes::Part, true);
+        kiv::PartPane& part = panes.PartView();
+        kiv::PlotPane& plot = panes.PlotView();
+        QTRY_VERIFY(part.Settled() && plot.Settled() && part.ShownFrame());
+        QTRY_COMPARE(part.ShownFrame()->PictureWidth(), part.Canvas()->width());
+        const int before = part.Canvas()->width();
+        const double scale = part.Camera().Scale();
+        panes.Docks().resizeDocks({&panes.Dock(SidePanes::Part), &panes.Dock(SidePanes::Plot)},
+                                  {before / 2, before / 2}, Qt::Horizontal);
+        QTRY_VERIFY(part.Canvas()->width() < before);
+        QTRY_COMPARE(part.ShownFrame()->PictureWidth(), part.Canvas()->width());
+        QTRY_COMPARE(plot.CurrentPlot().PictureWidth(), plot.Canvas()->width());
+        QVERIFY(part.Camera().Scale() != scale);
+    }
+
     // The toggles reach the one owner: the action (F9, Ctrl+Shift+V), the pane's own "Close", and
     // the dock's close button all keep the action's check in step.
     void togglesStayInStep() {
