@@ -1,10 +1,14 @@
 // Start-up to the first painted window, one full repaint of a maximised 1920 x 1080 window over a
 // 1M-line file, offscreen; then, timed in one run against `kivviewer-cli stats` on the same file:
 // from the open dialog's Enter to the painted grid, and from Enter in the filter box to the
-// repainted grid.
+// repainted grid; then opening, moving and closing the side panes on that report, each step with
+// the longest event the window's thread handled meanwhile (goal: none over 100 ms).
 //   bench_window [--benchmark_...]      (generates /tmp/kiv-window-1M.csv with kiv-genreport once)
 #include "KivApplication.h"
 #include "KivMain.h"
+#include "PartPane.h"
+#include "PlotPane.h"
+#include "SidePanes.h"
 #include "StyleManager.h"
 
 #include <QElapsedTimer>
@@ -22,6 +26,29 @@
 namespace {
 
 const QString BigFile = QStringLiteral("/tmp/kiv-window-1M.csv");
+
+// Times every event handled at the top of the event loop: one step of the window's thread.
+class TimedApplication : public KivApplication {
+  public:
+    using KivApplication::KivApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_++) {
+            const bool handled = KivApplication::notify(receiver, event);
+            --depth_;
+            return handled;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = KivApplication::notify(receiver, event);
+        longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+        --depth_;
+        return handled;
+    }
+    double longest = 0;
+
+  private:
+    int depth_ = 0;
+};
 
 // Waits until the grid has painted its cells once.
 class FirstPaint : public QObject {
@@ -167,13 +194,54 @@ void CompareWithCli(int runs) {
         Median(table), Median(cursor), Median(paint));
 }
 
+// The panes on the 1M report: each step from the call until the open panes show it all, with the
+// call's own time and the longest event handled until then.
+void MeasurePanes(TimedApplication& app) {
+    TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}});
+    form.resize(1600, 1000);
+    ShowAndWaitForPaint(form);
+    form.OpenFile(BigFile);
+    while (form.Loading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    SidePanes& panes = *form.Panes;
+    const auto settled = [&] {
+        return (!panes.IsOpen(SidePanes::Plot) || panes.PlotView().Settled()) &&
+               (!panes.IsOpen(SidePanes::Part) || panes.PartView().Settled());
+    };
+    const auto step = [&](const char* name, const std::function<void()>& change) {
+        QElapsedTimer timer;
+        timer.start();
+        app.longest = 0;
+        change();
+        const double call = double(timer.nsecsElapsed()) / 1e6;
+        while (!settled())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("  %-26s call %6.1f ms, to drawn %7.0f ms, longest step %6.1f ms\n", name, call,
+                    double(timer.nsecsElapsed()) / 1e6, std::max(app.longest, call));
+    };
+    std::printf("side panes on 1M lines (goal: no step over 100 ms):\n");
+    step("open the plot", [&] { panes.SetOpen(SidePanes::Plot, true); });
+    step("open the part view", [&] { panes.SetOpen(SidePanes::Part, true); });
+    step("part view below", [&] { panes.SetBelow(SidePanes::Part, true); });
+    step("part view beside", [&] { panes.SetBelow(SidePanes::Part, false); });
+    step("close the plot", [&] { panes.SetOpen(SidePanes::Plot, false); });
+    step("close the part view", [&] { panes.SetOpen(SidePanes::Part, false); });
+    // The other order: whose step is the long one.
+    step("open the part view alone", [&] { panes.SetOpen(SidePanes::Part, true); });
+    step("open the plot beside it", [&] { panes.SetOpen(SidePanes::Plot, true); });
+    step("close both", [&] {
+        panes.SetOpen(SidePanes::Plot, false);
+        panes.SetOpen(SidePanes::Part, false);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QElapsedTimer cold;
     cold.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    KivApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     StyleManager::TrySetStyle(QString::fromLatin1(StyleManager::DefaultStyleName), true);
     {
         TKivMainForm form(TKivMainForm::Options{.useSettings = false, .onStep = {}});
@@ -187,7 +255,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(BigFile));
         return 1;
     }
-    CompareWithCli(5);
+    if (qEnvironmentVariableIsEmpty("KIV_BENCH_PANES_ONLY")) CompareWithCli(5);
+    MeasurePanes(app);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

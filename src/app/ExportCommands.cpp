@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,18 +32,32 @@
 namespace {
 
 // The export dialog: what to export and how; the file comes after.
-std::optional<ExportChoice> AskExportChoice(QWidget* parent, bool haveSelection) {
+// How many rows each choice of rows exports, for the dialog to say.
+struct RowCounts {
+    size_t selected = 0, shown = 0, all = 0;
+    bool selectionMade = false; // more than the cursor's cell: the choice it starts with
+};
+
+QString WithCount(const char* choice, size_t rows) {
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(choice),
+                                         QLocale(QLocale::English).toString(qulonglong(rows)));
+}
+
+std::optional<ExportChoice> AskExportChoice(QWidget* parent, const RowCounts& counts) {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Export"));
     auto* layout = new QVBoxLayout(&dialog);
 
     auto* rows = new QGroupBox(QStringLiteral("Rows"), &dialog);
     auto* rowsLayout = new QVBoxLayout(rows);
-    auto* selected = new QRadioButton(QStringLiteral("Selected rows"), rows);
-    auto* shown = new QRadioButton(QStringLiteral("Shown rows"), rows);
-    auto* all = new QRadioButton(QStringLiteral("All rows"), rows);
-    selected->setEnabled(haveSelection);
-    shown->setChecked(true);
+    auto* selected = new QRadioButton(WithCount("Selected rows", counts.selected), rows);
+    selected->setObjectName(QStringLiteral("ExportSelectedRows"));
+    auto* shown = new QRadioButton(WithCount("Shown rows", counts.shown), rows);
+    shown->setObjectName(QStringLiteral("ExportShownRows"));
+    auto* all = new QRadioButton(WithCount("All rows", counts.all), rows);
+    all->setObjectName(QStringLiteral("ExportAllRows"));
+    selected->setEnabled(counts.selected > 0);
+    (counts.selectionMade ? selected : shown)->setChecked(true);
     for (QRadioButton* button : {selected, shown, all})
         rowsLayout->addWidget(button);
     layout->addWidget(rows);
@@ -167,8 +182,14 @@ kiv::ExportColumns ExportCommands::ColumnsOf(bool allColumns) const {
 
 void ExportCommands::ExportInteractively() {
     if (Running()) return;
-    const bool haveSelection = !window_.DBGrid->SelectedBlocks().empty();
-    std::optional<ExportChoice> choice = AskExportChoice(&window_, haveSelection);
+    RowCounts counts;
+    for (const kiv::RowRun& run : kiv::SelectedRowRuns(window_.DBGrid->SelectedBlocks()))
+        counts.selected += std::min(run.last + 1, window_.Cds.RecordCount()) -
+                           std::min(run.first, window_.Cds.RecordCount());
+    counts.shown = window_.Cds.RecordCount();
+    counts.all = window_.Cds.TotalRowCount();
+    counts.selectionMade = window_.DBGrid->SelectsMoreThanCursor();
+    std::optional<ExportChoice> choice = AskExportChoice(&window_, counts);
     if (!choice) return;
     static const char* const suffixes[] = {"csv", "tsv", "pdf"};
     static const char* const filters[] = {"CSV files (*.csv)", "TSV files (*.tsv *.txt)", "PDF files (*.pdf)"};

@@ -2,6 +2,7 @@
 
 #include "ElidedLabel.h"
 #include "HandlerEdge.h"
+#include "YornDBControls.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -11,13 +12,7 @@
 #include <QShortcut>
 #include <QToolButton>
 
-void ScrollIntoView(QAbstractItemView& view, const QModelIndex& index) {
-    // A row half out of sight counts as out of sight: it comes to the middle, whole.
-    if (!view.viewport()->rect().contains(view.visualRect(index)))
-        view.scrollTo(index, QAbstractItemView::PositionAtCenter);
-}
-
-ReportFindBar::ReportFindBar(const MeasurementTableModel& model, QAbstractItemView& grid, QWidget* parent)
+ReportFindBar::ReportFindBar(const MeasurementTableModel& model, TyornDBGrid& grid, QWidget* parent)
     : QWidget(parent), model_(model), grid_(grid) {
     setObjectName(QStringLiteral("FindBar"));
     auto* layout = new QHBoxLayout(this);
@@ -159,6 +154,5 @@ void ReportFindBar::ShowFound(const kiv::SearchResult& result) {
     }
     NoteLabel->setText(result.wrapped ? QStringLiteral("Search wrapped") : QString());
     const QModelIndex found = model_.index(int(result.cell->record), result.cell->column);
-    grid_.setCurrentIndex(found);
-    ScrollIntoView(grid_, found);
+    grid_.GoToCell(found, TyornDBGrid::Placement::Middle);
 }

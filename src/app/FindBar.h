@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-class QAbstractItemView;
+class TyornDBGrid;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,16 +16,13 @@ class QModelIndex;
 class QShortcut;
 class QToolButton;
 
-// Brings a cell whole into the view; the view stays put when it already shows the cell.
-void ScrollIntoView(QAbstractItemView& view, const QModelIndex& index);
-
 // The find bar inside the main window: a text, next and previous, match case, and a note saying
 // when the search wrapped or found nothing. It searches the table the grid shows, from the grid's
 // current cell, and makes the found cell current. Hidden until opened.
 class ReportFindBar : public QWidget {
     Q_OBJECT
   public:
-    ReportFindBar(const MeasurementTableModel& model, QAbstractItemView& grid, QWidget* parent = nullptr);
+    ReportFindBar(const MeasurementTableModel& model, TyornDBGrid& grid, QWidget* parent = nullptr);
 
     // Shows the bar with the focus in its text box, the text selected.
     void Open();
@@ -61,7 +58,7 @@ class ReportFindBar : public QWidget {
     void ShowFound(const kiv::SearchResult& result);
 
     const MeasurementTableModel& model_;
-    QAbstractItemView& grid_;
+    TyornDBGrid& grid_;
     QShortcut* close_ = nullptr;
     QShortcut* stop_ = nullptr;
     std::unique_ptr<kiv::TableSearch> search_;

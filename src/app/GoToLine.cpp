@@ -2,6 +2,7 @@
 
 #include "HandlerEdge.h"
 #include "TableSearch.h"
+#include "YornDBControls.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -59,7 +60,7 @@ std::optional<qint64> AskWithDialog(QWidget* parent, int current, int maximum) {
 
 } // namespace
 
-GoToLineCommand::GoToLineCommand(const MeasurementTableModel& model, QAbstractItemView& grid,
+GoToLineCommand::GoToLineCommand(const MeasurementTableModel& model, TyornDBGrid& grid,
                                  QWidget* dialogParent)
     : QObject(dialogParent), askLineNumber(AskWithDialog), model_(model), grid_(grid),
       dialogParent_(dialogParent) {
@@ -90,8 +91,7 @@ void GoToLineCommand::GoTo(qint64 line) {
     if (record == kiv::MeasurementTable::npos) return;
     const QModelIndex current = grid_.currentIndex();
     const QModelIndex target = model_.index(int(record), current.isValid() ? current.column() : 0);
-    grid_.setCurrentIndex(target);
-    grid_.scrollTo(target, QAbstractItemView::PositionAtCenter);
+    grid_.GoToCell(target, TyornDBGrid::Placement::Middle);
     grid_.setFocus(Qt::OtherFocusReason);
     if (line > last)
         emit noted(QStringLiteral("Line %1 is past the end; the report has %2 lines")

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-class QAbstractItemView;
+class TyornDBGrid;
 class QWidget;
 
 // Go to a line: asks for a line number (ROWNO) and makes that row current in the grid, or the
@@ -20,7 +20,7 @@ class GoToLineCommand : public QObject {
     // cancels. The number comes as typed: it may lie beyond maximum.
     using Asker = std::function<std::optional<qint64>(QWidget* parent, int current, int maximum)>;
 
-    GoToLineCommand(const MeasurementTableModel& model, QAbstractItemView& grid, QWidget* dialogParent);
+    GoToLineCommand(const MeasurementTableModel& model, TyornDBGrid& grid, QWidget* dialogParent);
 
     // Asks, then goes; a table without rows asks nothing.
     void Run();
@@ -39,6 +39,6 @@ class GoToLineCommand : public QObject {
 
   private:
     const MeasurementTableModel& model_;
-    QAbstractItemView& grid_;
+    TyornDBGrid& grid_;
     QWidget* dialogParent_;
 };

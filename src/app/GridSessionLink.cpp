@@ -21,8 +21,18 @@ GridSessionLink::GridSessionLink(TyornDBGrid& grid, const MeasurementTableModel&
         if (passLater_.isActive()) PassGridSelection();
     });
     Rebind();
-    // A reset empties the grid's selection; the session's outlives a filter or a reload.
-    HandlerEdge::Connect(&session_, &ReportSession::rowsReset, this, [this] { SessionSelectionChanged(); });
+    // A reset empties the grid's selection; the session's outlives a filter and comes back. A reload
+    // leaves the cursor where the user was and the selection that one cell, as a key press would:
+    // a whole row kept from before would be copied instead of the cell the frame shows.
+    HandlerEdge::Connect(&session_, &ReportSession::rowsReset, this, [this] {
+        const auto kind = session_.LastResetKind();
+        const QModelIndex current = grid_.currentIndex();
+        if ((kind == ReportSession::LoadKind::Reload || kind == ReportSession::LoadKind::AutoReload) &&
+            current.isValid())
+            grid_.GoToCell(current, TyornDBGrid::Placement::Stay);
+        else
+            SessionSelectionChanged();
+    });
     HandlerEdge::Connect(&session_, &ReportSession::selectionChanged, this,
                          [this] { SessionSelectionChanged(); });
     HandlerEdge::Connect(&session_, &ReportSession::currentRowChanged, this,
@@ -132,8 +142,18 @@ void GridSessionLink::SessionSelectionChanged() {
         addRecords(first, last);
     }
     const QScopedValueRollback passing(updating_, true);
-    grid_.selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
-    grid_.SetRowsSelectedElsewhere(std::move(records));
+    grid_.SelectRowsFromElsewhere(cells, std::move(records));
+}
+
+void GridSessionLink::GoToTableRow(size_t tableRow) {
+    const size_t record = RecordOf(tableRow);
+    if (record == kiv::MeasurementTable::npos) {
+        session_.SetCurrentRow(tableRow);
+        return;
+    }
+    const QModelIndex current = grid_.currentIndex();
+    grid_.GoToCell(model_.index(int(record), current.isValid() ? current.column() : 0),
+                   TyornDBGrid::Placement::Middle);
 }
 
 void GridSessionLink::SessionCurrentRowChanged(size_t tableRow) {

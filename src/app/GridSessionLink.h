@@ -23,6 +23,10 @@ class GridSessionLink : public QObject {
                     QObject* parent = nullptr);
     // Follows the grid's selection model anew; binding a model to the grid replaces it.
     void Rebind();
+    // A pick in another view: the row's cell in the cursor's column becomes current and selected,
+    // brought to the grid's middle third and marked (TyornDBGrid::GoToCell). A row the filter
+    // hides still becomes the session's current row.
+    void GoToTableRow(size_t tableRow);
 
   private:
     void GridSelectionChanged();

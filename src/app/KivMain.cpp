@@ -10,12 +10,13 @@
 #include "FileDropOpener.h"
 #include "FilterTypeList.h"
 #include "GridSessionLink.h"
-#include "PartViewLink.h"
 #include "HandlerEdge.h"
 #include "KivApplication.h"
 #include "LoadError.h"
 #include "OpenDialogShowing.h"
 #include "RecentFilesMenu.h"
+#include "SelectionCount.h"
+#include "SidePanes.h"
 #include "StyleManager.h"
 #include "Windows1252.h"
 
@@ -29,12 +30,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScroller>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -217,12 +217,7 @@ void TKivMainForm::CreateComponents() {
     QScroller::grabGesture(DBGrid->viewport(), QScroller::TouchGesture);
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(20, 20, 20, 20);
-    // The views of the report beside the grid, each hidden until asked for.
-    auto* views = new QSplitter(Qt::Horizontal, client);
-    views->setObjectName(QStringLiteral("ViewSplitter"));
-    views->setChildrenCollapsible(false);
-    views->addWidget(DBGrid);
-    gridBox->addWidget(views);
+    gridBox->addWidget(DBGrid);
     clientLayout->addLayout(gridBox, 1);
 
     StatusBar = new QStatusBar(this);
@@ -238,10 +233,11 @@ void TKivMainForm::CreateComponents() {
     setStatusBar(StatusBar);
     CreateLoading();
     GridLink = new GridSessionLink(*DBGrid, *CdsModel, *session_, this);
-    PartView = new PartViewLink(*views, *DBGrid, *StatusBar, *session_, *this);
+    StatusBar->addPermanentWidget(new SelectionCount(*DBGrid, *session_, StatusBar));
+    // The views of the report beside the grid, each hidden until asked for.
+    Panes = new SidePanes(*DBGrid, *StatusBar, *session_, *GridLink, *this);
 
     CreateKeyboardCommands();
-    CreatePlotPane();
 
     const auto openChosen = [this](const QString& fileName) {
         OpenFile(fileName);

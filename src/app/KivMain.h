@@ -26,7 +26,6 @@ class FilterTypeList;
 class FileDropOpener;
 class ColumnLayout;
 class GridSessionLink;
-class PartViewLink;
 class LoadStatus;
 class QFileDialog;
 class QFrame;
@@ -40,7 +39,7 @@ class ConditionBar;
 class RowCountPanel;
 class CompareCommands;
 class ExportCommands;
-class PlotPaneSwitch;
+class SidePanes;
 class RecentFilesMenu;
 struct RenderRequest;
 QImage RenderMainWindow(const RenderRequest& request);
@@ -113,8 +112,8 @@ class TKivMainForm : public QMainWindow {
     CompareCommands* Compare = nullptr;
     // The grid's frozen, hidden and sized columns and its zoom, with the title menu.
     ColumnLayout* Columns = nullptr;
-    // The plot pane's switch: the grid's "Plot" (F9) and the status bar's toggle.
-    PlotPaneSwitch* PlotSwitch = nullptr;
+    // The views beside the grid (the plot, the part view): their docks, toggles and settings.
+    SidePanes* Panes = nullptr;
     // More ways to open a report: files dropped on the window, the open button's recent files.
     FileDropOpener* FileDrop = nullptr;
     RecentFilesMenu* RecentMenu = nullptr;
@@ -164,7 +163,6 @@ class TKivMainForm : public QMainWindow {
     ReportSession& Session() { return *session_; }
     LoadStatus* LoadIndicator = nullptr;
     GridSessionLink* GridLink = nullptr; // the grid's selection and cursor <-> the session's
-    PartViewLink* PartView = nullptr;    // the features in space, beside the grid
     bool Loading() const;
     void CancelLoad();
     // Loads the shown file again, keeping filter, current row and top-left cell.
@@ -179,6 +177,7 @@ class TKivMainForm : public QMainWindow {
     // Keeps the user's place (cursor row, top row by ROWNO, left column) across a reload.
     void KeepPlaceAcrossReset(bool before);
     void RowsAppended(size_t firstShown, size_t count);
+    void FollowEnd();
     GridPlace FPlace;            // where the user was when the rows began to change
     bool FOnLastRow = false;     // the cursor follows the end as the report grows (tail -f)
     size_t FTotalRows = 0;       // rows before the change (a reset, growth), for the "+N rows" note
@@ -190,7 +189,6 @@ class TKivMainForm : public QMainWindow {
 
     void CreateComponents();
     void CreateKeyboardCommands(); // in KivMainCommands.cpp
-    void CreatePlotPane();         // in KivMainPlot.cpp
     void DefineFields();
     void SetColumnWidths();
     void ApplyFilter();

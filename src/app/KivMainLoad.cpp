@@ -104,10 +104,7 @@ void TKivMainForm::KeepPlaceAcrossReset(bool before) {
     if (table.RecordCount() == 0) return;
     const LoadKind kind = session_->LastResetKind();
     if (kind == LoadKind::AutoReload && FOnLastRow) {
-        const int leftCol = DBGrid->LeftCol();
-        ShowCurrentRow(table.RecordCount() - 1);
-        DBGrid->scrollToBottom();
-        DBGrid->SetLeftCol(leftCol);
+        FollowEnd();
         return;
     }
     if (kind == LoadKind::Open)
@@ -122,17 +119,24 @@ void TKivMainForm::RowsAppended(size_t firstShown, size_t count) {
     const int current = DBGrid->currentIndex().row();
     const bool onLastRow = firstShown > 0 && current >= 0 && size_t(current) == firstShown - 1;
     CdsModel->RowsAppended(firstShown, count);
-    if (onLastRow) {
-        const int leftCol = DBGrid->LeftCol();
-        ShowCurrentRow(Cds.RecordCount() - 1);
-        DBGrid->scrollToBottom();
-        DBGrid->SetLeftCol(leftCol);
-    }
+    if (onLastRow) FollowEnd();
     const size_t total = Cds.TotalRowCount();
     LoadIndicator->ShowNote(QStringLiteral("+%1 rows %2")
                                 .arg(QLocale(QLocale::English).toString(qulonglong(total - std::min(FTotalRows, total))))
                                 .arg(Now()));
     FTotalRows = total;
+}
+
+// The cursor follows the end of a growing report into the last row, its column kept, and that cell
+// alone is selected, as Ctrl+End would leave it; the end stays at the grid's bottom.
+void TKivMainForm::FollowEnd() {
+    if (Cds.RecordCount() == 0) return;
+    const QModelIndex current = DBGrid->currentIndex();
+    const int column =
+        current.isValid()
+            ? current.column()
+            : std::max(DBGrid->LeftCol() - (DBGrid->Options().testFlag(dgIndicator) ? 1 : 0), 0);
+    DBGrid->GoToCell(CdsModel->index(int(Cds.RecordCount() - 1), column), TyornDBGrid::Placement::Bottom);
 }
 
 void TKivMainForm::LoadFailed(const QString& path, std::exception_ptr error, LoadKind kind) {

@@ -5,14 +5,16 @@
 #include "KivSettings.h"
 #include "SettingsReader.h"
 #include "SettingsStore.h"
-
+#include "SidePanes.h"
 
 void TKivMainForm::LoadSettings() {
     QStringList ignored = kiv::LoadSettings(*this, FRecentFiles);
     const SettingsStore store;
     SettingsReader grid(store);
     Columns->Load(grid);
-    ignored << grid.Ignored();
+    QStringList panesIgnored;
+    Panes->Load(grid, panesIgnored);
+    ignored << grid.Ignored() << panesIgnored;
     // Said where it does not stand in the way: the window starts as if the values were absent.
     SettingsReader::ShowNote(*StatusBar, ignored);
 }
@@ -21,6 +23,7 @@ void TKivMainForm::SaveSettings() {
     kiv::SaveSettings(*this, FRecentFiles);
     SettingsStore grid;
     Columns->Save(grid);
+    Panes->Save(grid);
     grid.Close();
 }
 

@@ -144,12 +144,4 @@ PlotPanePlace LoadPlotPanePlace(const QSize& screen, QStringList& ignored) {
     return place;
 }
 
-void SavePlotPanePlace(const PlotPanePlace& place) {
-    SettingsStore store;
-    const QString plot = QStringLiteral("Plot");
-    store.WriteInteger(plot, QStringLiteral("Below"), place.below ? 1 : 0);
-    store.WriteInteger(plot, QStringLiteral("Size"), place.size);
-    store.Close();
-}
-
 } // namespace kiv

@@ -34,8 +34,9 @@ QStringList LoadSettings(QWidget& window, QStringList& recentFiles,
 void SaveSettings(const QWidget& window, const QStringList& recentFiles,
                   bool savePosition = WindowPositionsAvailable());
 
-// Where the plot pane sits, in the section "Plot": "Below" (1 below the grid, 0 beside it) and
-// "Size" (its height or width in pixels; 0 for a share of the window).
+// Where the plot pane sat before the panes kept their layout (SidePanes), in the section "Plot":
+// "Below" (1 below the grid, 0 beside it) and "Size" (its height or width in pixels; 0 for a share
+// of the window). Read while no layout is stored.
 struct PlotPanePlace {
     bool below = false;
     int size = 0;
@@ -43,6 +44,5 @@ struct PlotPanePlace {
 // The stored place, its size within the screen's extent in the pane's direction (a negative one a
 // share); what could not be read is added to `ignored`.
 PlotPanePlace LoadPlotPanePlace(const QSize& screen, QStringList& ignored);
-void SavePlotPanePlace(const PlotPanePlace& place);
 
 } // namespace kiv

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -128,8 +129,11 @@ void TyornDBGrid::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     if (model) {
         // While the data set is being rebuilt nothing of it is painted.
-        HandlerEdge::Connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
-                             [this] { suspended_ = true; });
+        HandlerEdge::Connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            suspended_ = true;
+            markedRow_ = -1;
+            selectionFromElsewhere_ = false;
+        });
         // New content (a load, a filter) is shown from its first row, as a reopened data set is.
         HandlerEdge::Connect(model, &QAbstractItemModel::modelReset, this, [this] {
             suspended_ = false;
@@ -492,6 +496,7 @@ void TyornDBGrid::PaintCells(const QPaintEvent& event) {
         painter.restore();
     }
     if (frozen_ > 0) PaintSeparator(painter, bottom);
+    if (!blank) PaintMarkedRow(painter, firstRow, lastRow);
     if (!blank) PaintCurrentCell(painter, firstRow, lastRow);
 }
 
@@ -523,6 +528,77 @@ void TyornDBGrid::SetRowsSelectedElsewhere(kiv::RowSelection rows) {
     if (rows == rowsSelectedElsewhere_) return;
     rowsSelectedElsewhere_ = std::move(rows);
     viewport()->update();
+}
+
+void TyornDBGrid::SelectRowsFromElsewhere(const QItemSelection& cells, kiv::RowSelection rows) {
+    if (!selectionModel()) return;
+    selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+    SetRowsSelectedElsewhere(std::move(rows));
+    selectionFromElsewhere_ = !cells.isEmpty() || !rowsSelectedElsewhere_.Empty();
+}
+
+bool TyornDBGrid::SelectsMoreThanCursor() const {
+    if (!rowsSelectedElsewhere_.Empty()) return true;
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection || !selection->hasSelection()) return false;
+    const QItemSelection ranges = selection->selection();
+    if (ranges.size() != 1) return true;
+    const QItemSelectionRange& only = ranges.front();
+    return only.height() != 1 || only.width() != 1 || only.topLeft() != currentIndex();
+}
+
+void TyornDBGrid::GoToCell(const QModelIndex& index, Placement placement) {
+    if (!selectionModel() || !index.isValid()) return;
+    {
+        const QScopedValueRollback placing(placing_, true);
+        SetRowsSelectedElsewhere({});
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    switch (placement) {
+    case Placement::Stay:
+        break;
+    case Placement::Bottom: {
+        const int leftCol = LeftCol();
+        scrollToBottom();
+        SetLeftCol(leftCol);
+        break;
+    }
+    case Placement::Middle: {
+        const QRect cell = visualRect(index);
+        const int height = viewport()->height();
+        const bool inMiddleThird = cell.top() >= height / 3 && cell.bottom() < height - height / 3;
+        scrollTo(index, inMiddleThird ? EnsureVisible : PositionAtCenter);
+        break;
+    }
+    }
+    markedRow_ = placement == Placement::Middle ? index.row() : -1;
+    viewport()->update();
+}
+
+void TyornDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The user's own move ends the program's mark.
+    if (!placing_ && markedRow_ >= 0) {
+        markedRow_ = -1;
+        viewport()->update();
+    }
+    QTableView::currentChanged(current, previous);
+}
+
+// A row the program went to for the user: a frame around its visible cells, drawn with or without
+// the keyboard focus, light outside and dark inside like the current cell's but twice as strong, so
+// it stands out on the slate rows and on every measurement colour.
+void TyornDBGrid::PaintMarkedRow(QPainter& painter, int firstRow, int lastRow) const {
+    if (markedRow_ < firstRow || markedRow_ > lastRow || !model() || markedRow_ >= model()->rowCount())
+        return;
+    const QRect row(0, rowViewportPosition(markedRow_), viewport()->width(),
+                    rowHeight(markedRow_) - RowLineWidth());
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 2));
+    painter.drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(palette().color(QPalette::Shadow), 1));
+    painter.drawRect(row.adjusted(2, 2, -3, -3));
+    painter.restore();
 }
 
 // A frame around the current cell while the grid has the keyboard focus.
@@ -633,6 +709,14 @@ void TyornDBGrid::keyPressEvent(QKeyEvent* event) {
 
 void TyornDBGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
+    // A right-click opens the menu on what is selected: inside the selection, or anywhere while
+    // the selection is another view's, it changes neither the selection nor the cursor.
+    if (event->button() == Qt::RightButton && index.isValid() &&
+        (selectionFromElsewhere_ || rowsSelectedElsewhere_.Contains(size_t(index.row())) ||
+         (selectionModel() && selectionModel()->isSelected(index)))) {
+        event->accept();
+        return;
+    }
     pickingRows_ = index.isValid() && index.column() == RowPickColumn;
     QTableView::mousePressEvent(event);
 }
@@ -669,6 +753,7 @@ QItemSelectionModel::SelectionFlags TyornDBGrid::selectionCommand(const QModelIn
 }
 
 void TyornDBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    selectionFromElsewhere_ = false; // SelectRowsFromElsewhere sets it again after its own change
     // The table view tells accessibility tools about the first selected index by listing every
     // selected index, millions after Ctrl+A; a summary event costs nothing.
     if (QAccessible::isActive()) {

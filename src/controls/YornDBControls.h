@@ -166,6 +166,23 @@ class TyornDBGrid : public QTableView {
     // beside the selection model's cells: that model looks at each of its ranges for every painted
     // cell, and a rectangle over millions of scattered features selects millions of ranges.
     void SetRowsSelectedElsewhere(kiv::RowSelection rows);
+    // Rows another view selected: few as the selection model's cells, many as rows painted beside
+    // them (SetRowsSelectedElsewhere). A right-click keeps such a selection wherever it lands, so
+    // the context menu acts on it.
+    void SelectRowsFromElsewhere(const QItemSelection& cells, kiv::RowSelection rows);
+    // A move the program makes for the user (a followed end, a reload, go to, a pick in a pane, a
+    // find hit): the cell becomes current and the only one selected, as after a key press, and
+    // comes into view. Middle brings its row into the middle third unless it is there already and
+    // marks the row until the user moves (a pick or a find hit stands out without the focus too);
+    // Bottom scrolls to the last row; Stay leaves the view where it is (a reload, whose place
+    // keeping has put the view back already).
+    enum class Placement { Stay, Middle, Bottom };
+    void GoToCell(const QModelIndex& index, Placement placement);
+    // The row the last Middle move marked; -1 for none.
+    int MarkedRow() const { return markedRow_; }
+    // Whether anything beyond the current cell is selected (several cells, whole rows, another
+    // view's rows).
+    bool SelectsMoreThanCursor() const;
     const kiv::RowSelection& RowsSelectedElsewhere() const { return rowsSelectedElsewhere_; }
     // The selected cells as blocks of data rows and columns; the current cell when nothing is
     // selected, and nothing without a current cell.
@@ -194,6 +211,7 @@ class TyornDBGrid : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -226,6 +244,7 @@ class TyornDBGrid : public QTableView {
     bool HasKeyboardFocus() const;
     void PaintSelection(QPainter& painter, int firstRow, int lastRow, const ColumnSpan& part) const;
     void PaintCurrentCell(QPainter& painter, int firstRow, int lastRow) const;
+    void PaintMarkedRow(QPainter& painter, int firstRow, int lastRow) const;
     void FollowThumb();
     void CreateContextMenu();
 
@@ -249,6 +268,9 @@ class TyornDBGrid : public QTableView {
     bool thumbReleasePending_ = false; // the view moves to the released thumb next
     unsigned repaintsBegun_ = 0;
     kiv::RowSelection rowsSelectedElsewhere_;
+    bool selectionFromElsewhere_ = false; // the selection is another view's, not the user's in the grid
+    bool placing_ = false;                // GoToCell is moving the cursor
+    int markedRow_ = -1;
     int frozen_ = 0;
     ClipboardCopy* copier_ = nullptr;
 };

@@ -70,7 +70,9 @@ std::vector<PlotMarker> AllMarkers(const PlotOp& op);
 // The pictures' colours the part view shares with the plot.
 constexpr Color PlotBackground = clWhite;
 constexpr Color PlotLabelColor = MakeColor(0x30, 0x30, 0x30);
-constexpr Color PlotSelectionColor = MakeColor(0xFF, 0x8C, 0x00); // selected rows, in every view
+// Selected rows, in every view: a magenta no type colour comes near, so a selection never reads
+// as a type (the orange it replaced was all but the colour of LN).
+constexpr Color PlotSelectionColor = MakeColor(0xFF, 0x00, 0xFF);
 // One operation each, as the pictures build them.
 PlotOp FillOp(CellRect rect, Color color);
 PlotOp FrameOp(CellRect rect, Color color);

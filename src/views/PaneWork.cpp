@@ -24,6 +24,16 @@ PaneWork::~PaneWork() {
     pictures_.WaitForDone();
 }
 
+void PaneWork::ReadAppended(bool& stale, QElapsedTimer& sinceProgress) {
+    if (stale || !pane_.isVisible()) {
+        stale = true;
+        return;
+    }
+    if (Reading()) return;
+    sinceProgress.start();
+    Read();
+}
+
 void PaneWork::Read() {
     if (!reader_.isActive()) ReadStep();
 }

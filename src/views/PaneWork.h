@@ -47,6 +47,10 @@ class PaneWork : public QObject {
 
     // Reads a step now, and the rest a step a turn of the event loop.
     void Read();
+    // Rows were appended behind those read: reads them unless a read is under way (it reads up to
+    // the table's count anyway). A hidden or stale pane reads nothing now: `stale` is set, and the
+    // pane reads anew when it shows. `sinceProgress` starts over with the reading.
+    void ReadAppended(bool& stale, QElapsedTimer& sinceProgress);
     void StopReading();
     bool Reading() const { return reader_.isActive(); }
 

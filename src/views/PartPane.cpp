@@ -211,14 +211,7 @@ void PartPane::ReloadRows() {
 // The features are read in shown-row order up to the table's shown count, so which rows came
 // needs no saying.
 void PartPane::AppendRows(size_t, size_t) {
-    if (stale_ || !isVisible()) {
-        stale_ = true;
-        return;
-    }
-    if (!work_->Reading()) {
-        sincePicture_.start();
-        work_->Read();
-    }
+    work_->ReadAppended(stale_, sincePicture_);
 }
 
 PaneWork::Step PartPane::ReadSlice(size_t rows) {
@@ -278,6 +271,11 @@ std::vector<PlotOp> PartPane::DrawnOps() const {
 void PartPane::SetView(PartViewKind kind) {
     camera_.SetView(kind);
     FitAll();
+}
+
+void PartPane::NewReport() {
+    camera_ = PartCamera();
+    fitted_ = true;
 }
 
 void PartPane::FitAll() {

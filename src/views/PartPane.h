@@ -53,6 +53,8 @@ class PartPane : public QWidget {
     void ShowCurrentRow(size_t currentTableRow);
 
     void SetView(PartViewKind kind);
+    // A new report: the view starts at its iso view, fitted to what it reads.
+    void NewReport();
     void FitAll();
     // Turns, moves or zooms the view as the mouse does (drag pixels; zoom factor above 1 enlarges).
     void Orbit(double dx, double dy);

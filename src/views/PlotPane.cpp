@@ -240,6 +240,11 @@ void PlotPane::SetLines(bool lines) {
     ViewChanged();
 }
 
+void PlotPane::NewReport() {
+    hidden_ = {};
+    fitted_ = true;
+}
+
 void PlotPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     HandlerEdge::Run([&] {
@@ -273,14 +278,7 @@ void PlotPane::ReloadRows() {
 // The points are read in shown-row order up to the table's shown count, so which rows came needs
 // no saying.
 void PlotPane::AppendRows(size_t, size_t) {
-    if (stale_ || !isVisible()) {
-        stale_ = true;
-        return;
-    }
-    if (!work_->Reading()) {
-        sincePicture_.start();
-        work_->Read();
-    }
+    work_->ReadAppended(stale_, sincePicture_);
 }
 
 PaneWork::Step PlotPane::ReadStep(size_t rows) {

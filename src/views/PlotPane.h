@@ -61,6 +61,11 @@ class PlotPane : public QWidget {
     // The columns by field index (0 ROWNO .. 27); plots anew.
     void SetColumns(int xField, std::vector<int> yFields);
     void SetLines(bool lines);
+    int XField() const { return points_->XField(); }
+    const std::vector<int>& YFields() const { return points_->YFields(); }
+    bool Lines() const { return lines_; }
+    // A new report: every type shows again and the view fits what it reads.
+    void NewReport();
     // Shows every point.
     void FitAll();
     // Writes the picture as drawn into a .png, .svg or .pdf file (SavePlotPicture); WriteError

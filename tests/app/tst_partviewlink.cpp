@@ -2,11 +2,12 @@
 // and rectangles back to it, so the grid follows.
 #include "KivMain.h"
 #include "PartPane.h"
-#include "PartViewLink.h"
+#include "SidePanes.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QMenu>
-#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,14 +26,15 @@ class TestPartViewLink : public QObject {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.OpenFile(Fixture);
-        kiv::PartPane& pane = form.PartView->Pane();
+        kiv::PartPane& pane = form.Panes->PartView();
         QVERIFY(!pane.isVisible());
-        QVERIFY(form.DBGrid->ContextMenu()->actions().contains(&form.PartView->Toggle()));
+        QVERIFY(form.DBGrid->ContextMenu()->actions().contains(&form.Panes->Toggle(SidePanes::Part)));
         auto* toggle = form.findChild<QToolButton*>(QStringLiteral("PartViewToggle"));
         QVERIFY(toggle);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(pane.isVisible());
-        QCOMPARE(qobject_cast<QSplitter*>(pane.parentWidget())->indexOf(form.DBGrid), 0);
+        QCOMPARE(pane.parentWidget(), &form.Panes->Dock(SidePanes::Part));
+        QCOMPARE(form.Panes->Docks().centralWidget(), form.DBGrid);
         QTRY_VERIFY(pane.Settled());
         QVERIFY(pane.ShownFrame()->Count() > 0);
 
@@ -50,7 +52,7 @@ class TestPartViewLink : public QObject {
         QTRY_VERIFY(pane.Settled());
         QVERIFY(pane.ShownFrame()->Count() < all);
 
-        form.PartView->Toggle().trigger();
+        form.Panes->Toggle(SidePanes::Part).trigger();
         QVERIFY(!pane.isVisible());
     }
 };

@@ -2,10 +2,10 @@
 // selection and cursor both ways.
 #include "KivMain.h"
 #include "PlotPane.h"
-#include "PlotPaneSwitch.h"
+#include "SidePanes.h"
 
+#include <QDockWidget>
 #include <QMenu>
-#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,7 +13,7 @@ namespace {
 class TestForm : public TKivMainForm {
   public:
     TestForm() : TKivMainForm(Options{.useSettings = false, .onStep = {}, .backgroundLoad = false}) {}
-    using TKivMainForm::PlotSwitch;
+    using TKivMainForm::Panes;
 };
 } // namespace
 
@@ -31,12 +31,12 @@ class TestPlotWindow : public QObject {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.OpenFile(file.fileName());
-        QVERIFY(!form.findChild<QSplitter*>("PlotSplitter")); // never opened: the window as it was
-        QVERIFY(form.DBGrid->ContextMenu()->actions().contains(form.PlotSwitch->Toggle()));
-        form.PlotSwitch->Toggle()->trigger();
-        kiv::PlotPane* pane = form.PlotSwitch->Pane();
-        QVERIFY(pane && pane->isVisible());
-        QVERIFY(form.findChild<QSplitter*>("PlotSplitter"));
+        QVERIFY(form.Panes->Dock(SidePanes::Plot).isHidden()); // never opened: the window as it was
+        QAction& toggle = form.Panes->Toggle(SidePanes::Plot);
+        QVERIFY(form.DBGrid->ContextMenu()->actions().contains(&toggle));
+        toggle.trigger();
+        kiv::PlotPane* pane = &form.Panes->PlotView();
+        QVERIFY(pane->isVisible());
         QCOMPARE(pane->CurrentPlot().Points().Size(), size_t(3));
 
         kiv::RowSelection rows;
@@ -47,13 +47,15 @@ class TestPlotWindow : public QObject {
             if (op.kind == kiv::PlotOpKind::Markers && op.markerSize == 5) lit = op.markers.size();
         QCOMPARE(lit, size_t(1));
 
+        // A pick is a move of the grid's cursor: the picked row's cell alone is selected.
         emit pane->rowPicked(11);
         QCOMPARE(form.Session().CurrentRow(), size_t(11));
         QCOMPARE(form.DBGrid->currentIndex().row(), 11);
+        QCOMPARE(form.Session().Selection(), kiv::RowSelection::FromSortedRows({11}));
 
         form.Session().SetFilter("CIR");
         QCOMPARE(pane->CurrentPlot().Points().Size(), size_t(1));
-        form.PlotSwitch->Toggle()->trigger();
+        toggle.trigger();
         QVERIFY(!pane->isVisible());
     }
 };

@@ -10,10 +10,9 @@
 #include "LargeMemory.h"
 #include "LastResortWatch.h"
 #include "PartPane.h"
-#include "PartViewLink.h"
 #include "PlotPane.h"
-#include "PlotPaneSwitch.h"
 #include "PrintPreview.h"
+#include "SidePanes.h"
 #include "YornDBControls.h"
 
 #include <QAction>
@@ -45,7 +44,7 @@ const QByteArray Header = "VER,3.0\r\nPART,Housing\r\nPROG,Check\r\nA\r\nB\r\nC\
 class Form : public TKivMainForm {
   public:
     Form() : TKivMainForm(Options{.useSettings = false, .onStep = {}, .backgroundLoad = false}) {}
-    using TKivMainForm::PlotSwitch;
+    using TKivMainForm::Panes;
 };
 
 GridPages::Source ShownRows(TKivMainForm& form) {
@@ -135,11 +134,11 @@ void TestReadersUnderChange::readerMeetsChange() {
         form.DBGrid->CopySelection(false);
         QVERIFY(copier.Running());
     } else if (reader == QLatin1String("plot open")) {
-        form.PlotSwitch->Toggle()->trigger();
-        QVERIFY(form.PlotSwitch->Pane()->isVisible());
+        form.Panes->Toggle(SidePanes::Plot).trigger();
+        QVERIFY(form.Panes->PlotView().isVisible());
     } else {
-        form.PartView->Toggle().trigger();
-        QVERIFY(form.PartView->Pane().isVisible());
+        form.Panes->Toggle(SidePanes::Part).trigger();
+        QVERIFY(form.Panes->PartView().isVisible());
     }
 
     // The change comes while it reads.
@@ -209,10 +208,10 @@ void TestReadersUnderChange::readerMeetsChange() {
         preview->ShowPage(0);
         preview->grab();
     } else if (reader == QLatin1String("plot open")) {
-        QVERIFY(form.PlotSwitch->Pane()->isVisible());
-        form.PlotSwitch->Pane()->grab();
+        QVERIFY(form.Panes->PlotView().isVisible());
+        form.Panes->PlotView().grab();
     } else {
-        kiv::PartPane& pane = form.PartView->Pane();
+        kiv::PartPane& pane = form.Panes->PartView();
         QTRY_VERIFY_WITH_TIMEOUT(pane.Settled(), WaitMs);
         kiv::PartPoints features;
         features.AddAllShownRows(form.Cds);

@@ -5,19 +5,21 @@
 #include "KivApplication.h"
 #include "KivMain.h"
 #include "KivSettings.h"
+#include "PartPane.h"
 #include "PlotPane.h"
-#include "PlotPaneSwitch.h"
 #include "SettingsStore.h"
+#include "SidePanes.h"
 #include "WindowPlacement.h"
 #include "YornDBControls.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QSettings>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -579,6 +581,24 @@ void TestSettings::hostileValueInTheWindow_data() {
     // With the plot below the grid: its height is bounded by the screen's.
     QTest::newRow("Plot/Size huge, below") << "Plot/Size" << QByteArray("2147483647\nBelow=1") << "plot fits" << 1
                                            << QString();
+    // The panes: open only for 1; a layout that is none, or a column that is none, keeps the default.
+    QTest::newRow("Panes/Plot huge") << "Panes/Plot" << QByteArray("2147483647") << "pane plot open" << 0
+                                     << QString();
+    QTest::newRow("Panes/Plot 1") << "Panes/Plot" << QByteArray("1") << "pane plot open" << 1 << QString();
+    QTest::newRow("Panes/Plot a rectangle")
+        << "Panes/Plot" << QByteArray("@Rect(1 2 3 4)") << "pane plot open" << 0
+        << QStringLiteral("Ignored setting Panes/Plot: not a number");
+    QTest::newRow("Panes/PartView 1")
+        << "Panes/PartView" << QByteArray("1") << "pane part open" << 1 << QString();
+    QTest::newRow("Panes/Layout no layout")
+        << "Panes/Layout" << QByteArray("bm90IGEgbGF5b3V0") << "grid room" << 1
+        << QStringLiteral("Ignored setting Panes/Layout: not a pane layout");
+    QTest::newRow("Panes/Layout no base64")
+        << "Panes/Layout" << QByteArray("%%%") << "grid room" << 1
+        << QStringLiteral("Ignored setting Panes/Layout: not a pane layout");
+    QTest::newRow("Plot/X no column") << "Plot/X" << QByteArray("NOSUCH") << "pane plot x" << 0
+                                      << QStringLiteral("Ignored setting Plot/X: no such column");
+    QTest::newRow("Plot/X Y") << "Plot/X" << QByteArray("Y") << "pane plot x" << 4 << QString();
 }
 
 void TestSettings::hostileValueInTheWindow() {
@@ -592,7 +612,7 @@ void TestSettings::hostileValueInTheWindow() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect screen = form.screen()->availableGeometry();
-    if (probe.startsWith(QLatin1String("plot"))) form.PlotSwitch->SetOpen(true);
+    if (probe.startsWith(QLatin1String("plot"))) form.Panes->SetOpen(SidePanes::Plot, true);
     int seen = -1;
     if (probe == QLatin1String("zoom")) {
         seen = form.Columns->Zoom();
@@ -613,13 +633,29 @@ void TestSettings::hostileValueInTheWindow() {
     } else if (probe == QLatin1String("recent files")) {
         seen = int(form.RecentFiles().size());
     } else if (probe == QLatin1String("plot fits")) {
-        const QSplitter* splitter = form.PlotSwitch->Splitter();
-        QTRY_VERIFY(splitter->sizes().value(1) > 0); // laid out
-        const int size = splitter->sizes().value(1);
-        const int extent = splitter->orientation() == Qt::Vertical ? screen.height() : screen.width();
-        seen = form.PlotSwitch->Pane()->isVisible() && splitter->sizes().value(0) > 0 && size <= extent;
+        const QDockWidget& dock = form.Panes->Dock(SidePanes::Plot);
+        QTRY_VERIFY(dock.isVisible() && dock.width() > 0);
+        const bool below = form.Panes->Docks().dockWidgetArea(&form.Panes->Dock(SidePanes::Plot)) ==
+                           Qt::BottomDockWidgetArea;
+        const int size = below ? dock.height() : dock.width();
+        const int extent = below ? screen.height() : screen.width();
+        seen = form.Panes->PlotView().isVisible() && form.DBGrid->width() > 0 && size <= extent;
     } else if (probe == QLatin1String("plot below")) {
-        seen = form.PlotSwitch->Splitter()->orientation() == Qt::Vertical;
+        seen = form.Panes->Docks().dockWidgetArea(&form.Panes->Dock(SidePanes::Plot)) ==
+               Qt::BottomDockWidgetArea;
+    } else if (probe == QLatin1String("pane plot open")) {
+        seen = form.Panes->IsOpen(SidePanes::Plot);
+    } else if (probe == QLatin1String("pane part open")) {
+        seen = form.Panes->IsOpen(SidePanes::Part);
+    } else if (probe == QLatin1String("pane plot x")) {
+        seen = form.Panes->PlotView().XField();
+    } else if (probe == QLatin1String("grid room")) {
+        form.Panes->SetOpen(SidePanes::Plot, true);
+        form.Panes->SetOpen(SidePanes::Part, true);
+        QTRY_VERIFY(form.Panes->PartView().isVisible());
+        const QSize room = form.Panes->GridRoom(form.Panes->Docks().size());
+        QTRY_VERIFY(form.DBGrid->width() >= room.width() && form.DBGrid->height() >= room.height());
+        seen = 1;
     }
     QCOMPARE(seen, expected);
     const auto* said = form.StatusBar->findChild<QLabel*>(QStringLiteral("IgnoredSettings"));

@@ -238,7 +238,7 @@ class TestPartView : public QObject {
     void drawsSelectionCurrentAndLegend() {
         const PartPoints points = FeaturesOf(Loaded("PT,a,0,0,0\nPT,b,10,0,0\nCIR,c,5,5,0,0,0,1\n"));
         const PartFrame frame = Fitted(points, PartViewKind::Top);
-        const Color selection = MakeColor(0xFF, 0x8C, 0x00);
+        const Color selection = PlotSelectionColor;
         const auto ops = frame.Draw(points, RowSelection::FromSortedRows({10}), size_t(11));
         std::vector<PlotMarker> selectedDots, currentDots;
         int selectedRings = 0;

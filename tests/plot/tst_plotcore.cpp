@@ -248,6 +248,18 @@ class TestPlotCore : public QObject {
         QVERIFY(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9);
     }
 
+    // Selected points must never read as points of a type: the selection colour is far from every
+    // type's (the orange it once was sat next to LN's).
+    void selectionColourStandsApartFromTypes() {
+        const auto distance = [](Color a, Color b) {
+            const auto d = [](int x, int y) { return double(x - y) * double(x - y); };
+            return std::sqrt(d(RedOf(a), RedOf(b)) + d(GreenOf(a), GreenOf(b)) + d(BlueOf(a), BlueOf(b)));
+        };
+        for (int group = 0; group < TypeGroupCount; ++group)
+            QVERIFY2(distance(PlotSelectionColor, TypeGroupColor(group)) >= 120,
+                     qPrintable(QString::number(group)));
+    }
+
     // A point lies in the pixel of the axes' linear mapping; a pick there finds its row, a
     // rectangle exactly the rows inside; points in one pixel are all kept, the last on top.
     void binsAndPicks() {

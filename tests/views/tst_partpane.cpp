@@ -31,7 +31,7 @@ std::string FlatGrid(size_t count) {
     return lines;
 }
 
-constexpr Color SelectionColor = MakeColor(0xFF, 0x8C, 0x00);
+constexpr Color SelectionColor = PlotSelectionColor;
 
 // Generous: under ThreadSanitizer on a busy machine, many features take seconds to read and draw.
 constexpr int SettleMs = 60000;
