@@ -73,6 +73,8 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'wind
 wait_until 30 wm_running || { echo "openbox did not start"; exit 1; }
 
 windows_path() { echo "Z:$1" | tr / '\\'; } # a Linux path as wine names it
+# The first program on a new display brings wine's services up; the viewer's start is timed after it.
+wine cmd /c exit > /dev/null 2>&1 || true
 
 window_of() { # TITLE-REGEX: the first visible window of that title, on stdout
   xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1
@@ -84,11 +86,17 @@ activate() { # TITLE-REGEX
   [ -n "$id" ] && xdotool windowactivate --sync "$id" > /dev/null 2>&1
 }
 main_window=
+stop_viewer() { # what a failed step left open must not cover the next one's window
+  [ -z "$viewer" ] || kill "$viewer" 2> /dev/null || true
+  wineserver -k 2> /dev/null || true
+  viewer=
+}
 start_viewer() { # WINDOWS-PATH
   wine "$dist/kivviewer.exe" "$1" > "$work/viewer.log" 2>&1 &
   viewer=$!
-  if ! wait_until 120 has_window '^Kiv Viewer'; then
-    fail "no window for $1"
+  if ! wait_until 240 has_window '^Kiv Viewer'; then
+    fail "no window for $1 (wine's output: $(tail -c 300 "$work/viewer.log" | tr '\r\n' '  '))"
+    stop_viewer
     return 1
   fi
   main_window=$(window_of '^Kiv Viewer')
@@ -129,8 +137,9 @@ export_file() { # TARGET-LINUX-PATH [FORMAT-KEY]
   rm -f "$1"
   activate '^Kiv Viewer' || return 1
   xdotool key ctrl+e
-  wait_until 30 has_window '^Export($| — )' || return 1
-  activate '^Export($| — )' || return 1
+  # Qt joins a dialog's title to the program's name with " - " on Windows, " — " elsewhere.
+  wait_until 30 has_window '^Export($| [-—] )' || return 1
+  activate '^Export($| [-—] )' || return 1
   if [ -n "${2:-}" ]; then
     xdotool key Tab Tab Tab "$2"
   fi
@@ -161,7 +170,7 @@ check_report() { # LINUX-PATH WINDOWS-PATH NAME: opens, compares, exports, close
     fail "$name: the CSV export was not written"
   fi
   activate '^Kiv Viewer' && xdotool key ctrl+q
-  wait_until 30 stopped || fail "$name: Ctrl+Q did not close the viewer"
+  wait_until 30 stopped || { fail "$name: Ctrl+Q did not close the viewer"; stop_viewer; }
 }
 
 # 1. The example report.
@@ -193,7 +202,7 @@ if start_viewer "$(windows_path "$work/report.csv")"; then
   appended() { export_file "$work/report-export.csv" && cmp -s "$work/linux-appended.csv" "$work/report-export.csv"; }
   wait_until 60 appended || fail "the appended row did not reach the export"
   activate '^Kiv Viewer' && xdotool key ctrl+q
-  wait_until 30 stopped || fail "Ctrl+Q did not close the viewer"
+  wait_until 30 stopped || { fail "Ctrl+Q did not close the viewer"; stop_viewer; }
 fi
 
 # 4. The viewer's resources: its icon (group icon, type 14) and its version (type 16), at the top of
