@@ -15,7 +15,7 @@ constexpr int MarkerSize = Plot::MarkerSize;
 constexpr int SelectedMarkerSize = 5;
 constexpr int TextHeight = 13;
 constexpr int RingSegments = 16;
-// Glyph sizes in pixels at size 1: the format gives no radius or length the view may rely on.
+// Fixed marks' sizes in pixels at size 1, for features without a size of their own.
 constexpr double RingRadius = 6, TickLength = 10, PatchHalf = 6, AxisHalf = 10, TipRadius = 2, LineHalf = 12;
 constexpr int TriadLength = 28;
 // A feature drawn at its size keeps at least this radius in pixels, so a small bore seen from far
@@ -116,12 +116,13 @@ void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, const PartPoint
         const auto [bx, by] = screen(b);
         const auto [nx, ny] = screen(normal);
         // A multiple of four, so that the outline reaches the ring's extent along both of its axes.
-        const int segments =
-            std::clamp(int(2 * std::numbers::pi * radius / PixelsPerRingCorner) / 4 * 4, RingSegments, MostRingSegments);
+        const int segments = std::clamp(int(2 * std::numbers::pi * radius / PixelsPerRingCorner) / 4 * 4,
+                                        RingSegments, MostRingSegments);
         std::vector<float> outline;
         outline.reserve(size_t(segments + 1) * 2);
         for (int s = 0; s <= segments; ++s) {
-            const double t = 2 * std::numbers::pi * s / segments, c = std::cos(t) * radius, d = std::sin(t) * radius;
+            const double t = 2 * std::numbers::pi * s / segments, c = std::cos(t) * radius,
+                         d = std::sin(t) * radius;
             outline.push_back(float(cx + nx * shift + ax * c + bx * d));
             outline.push_back(float(cy + ny * shift + ay * c + by * d));
         }
@@ -200,8 +201,8 @@ void PartFrame::AddScaleBar(std::vector<PlotOp>& ops) const {
     line(left, y, right, y);
     line(left, y - 4, left, y + 4);
     line(right, y - 4, right, y + 4);
-    ops.push_back(TextOp((left + right) / 2, y - 6 - TextHeight, TextAnchor::Center, TickLabel(length, length),
-                         PlotLabelColor));
+    ops.push_back(TextOp((left + right) / 2, y - 6 - TextHeight, TextAnchor::Center,
+                         TickLabel(length, length), PlotLabelColor));
 }
 
 std::vector<PlotOp> PartFrame::CurrentRowOps(const PartPoints& points, size_t row) const {
@@ -212,8 +213,7 @@ std::vector<PlotOp> PartFrame::CurrentRowOps(const PartPoints& points, size_t ro
     currentDots.rect = camera_.Area();
     currentDots.markerSize = 2 * MarkerSize + 1;
     for (size_t i = points.FirstPointAtOrAfter(row, count); i < count && points.TableRow(i) == row; ++i)
-        if (InView(i))
-            AddGlyph(ops, currentDots, points, i, 2, PlotSelectionColor);
+        if (InView(i)) AddGlyph(ops, currentDots, points, i, 2, PlotSelectionColor);
     if (!currentDots.markers.empty()) ops.push_back(std::move(currentDots));
     return ops;
 }
@@ -235,8 +235,7 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
         dots.raster = TopGroupRaster(bins_, projected_, raster_);
     } else {
         for (size_t i = 0; i < count; ++i)
-            if (InView(i))
-                AddGlyph(ops, dots, points, i, 1, TypeGroupColor(points.Group(i)));
+            if (InView(i)) AddGlyph(ops, dots, points, i, 1, TypeGroupColor(points.Group(i)));
     }
     ops.push_back(std::move(dots));
 

@@ -73,7 +73,8 @@ void PartPoints::Clear() {
 }
 
 void PartPoints::Reserve(size_t count) {
-    x_.reserve(count), y_.reserve(count), z_.reserve(count), dir_.reserve(count * 3), size_.reserve(count * 2);
+    x_.reserve(count), y_.reserve(count), z_.reserve(count), dir_.reserve(count * 3),
+        size_.reserve(count * 2);
     row_.reserve(count), group_.reserve(count);
 }
 
@@ -88,8 +89,9 @@ void PartPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, 
     // Blocks small enough that a step of a few ten thousand rows keeps every thread busy.
     RowBlocks blocks(firstShown, count, std::clamp<size_t>(count / (4 * threads), 1 << 12, 1 << 16));
     const auto resize = [&](size_t size) {
-        ResizeTogether(ColumnSize{x_, size}, ColumnSize{y_, size}, ColumnSize{z_, size}, ColumnSize{dir_, size * 3}, ColumnSize{size_, size * 2},
-                       ColumnSize{row_, size}, ColumnSize{group_, size});
+        ResizeTogether(ColumnSize{x_, size}, ColumnSize{y_, size}, ColumnSize{z_, size},
+                       ColumnSize{dir_, size * 3}, ColumnSize{size_, size * 2}, ColumnSize{row_, size},
+                       ColumnSize{group_, size});
     };
     resize(base + count);
     std::atomic<size_t> skipped{0};
@@ -117,8 +119,9 @@ void PartPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, 
                 dir_[at * 3 + 1] = direction ? float(*j) : 0.f;
                 dir_[at * 3 + 2] = direction ? float(*k) : 0.f;
                 const int group = TypeGroupOf(row);
-                const SizeFields sized =
-                    group >= 0 && size_t(group) < SizeFieldsOfGroup.size() ? SizeFieldsOfGroup[size_t(group)] : SizeFields{};
+                const SizeFields sized = group >= 0 && size_t(group) < SizeFieldsOfGroup.size()
+                                             ? SizeFieldsOfGroup[size_t(group)]
+                                             : SizeFields{};
                 size_[at * 2] = SizeOf(sized.diameter, texts[Var1Field]);
                 size_[at * 2 + 1] = SizeOf(sized.length, texts[Var2Field]);
                 row_[at] = uint32_t(row.RowNo() - 1);
@@ -132,7 +135,8 @@ void PartPoints::AddShownRows(const MeasurementTable& table, size_t firstShown, 
         resize(base);
         throw;
     }
-    blocks.Close(x_, base), blocks.Close(y_, base), blocks.Close(z_, base), blocks.Close(dir_, base, 3), blocks.Close(size_, base, 2);
+    blocks.Close(x_, base), blocks.Close(y_, base), blocks.Close(z_, base), blocks.Close(dir_, base, 3),
+        blocks.Close(size_, base, 2);
     blocks.Close(row_, base), blocks.Close(group_, base);
     for (size_t point = base; point < Size(); ++point)
         ++groupCounts_[group_[point]];

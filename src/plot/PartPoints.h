@@ -56,8 +56,8 @@ class PartPoints {
     // The points that fit without moving any column; a reservation cut short by memory leaves
     // some columns larger than others, and only the smallest counts.
     size_t Capacity() const {
-        return std::min({x_.capacity(), y_.capacity(), z_.capacity(), dir_.capacity() / 3, size_.capacity() / 2,
-                         row_.capacity(), group_.capacity()});
+        return std::min({x_.capacity(), y_.capacity(), z_.capacity(), dir_.capacity() / 3,
+                         size_.capacity() / 2, row_.capacity(), group_.capacity()});
     }
     Vec3 Centre(size_t point) const { return {x_[point], y_[point], z_[point]}; }
     Vec3 Direction(size_t point) const { return {dir_[point * 3], dir_[point * 3 + 1], dir_[point * 3 + 2]}; }

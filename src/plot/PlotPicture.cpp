@@ -314,8 +314,8 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
         ops.push_back(TextOp(x, area.Bottom + TickLength + 2, TextAnchor::Center, TickLabel(value, xTicks.step),
                              PlotLabelColor));
     }
-    const AxisTicks yTicks =
-        ReadableTicks(axes.Y(), axes.Height(), 40, [](const AxisTicks&) { return double(TextHeight + LabelGap / 2); });
+    const AxisTicks yTicks = ReadableTicks(
+        axes.Y(), axes.Height(), 40, [](const AxisTicks&) { return double(TextHeight + LabelGap / 2); });
     for (double value : yTicks.values) {
         const int y = std::clamp(int(std::floor(axes.PixelY(value))), area.Top, area.Bottom - 1);
         ops.push_back(LineOp(area.Left, y, area.Right - 1, y, GridLineColor));

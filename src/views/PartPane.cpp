@@ -399,8 +399,8 @@ void PartPane::Hover(const QPoint& at) {
     const auto text = [&](int field) { return AnsiToQString(row.Text(field)); };
     QString line = QStringLiteral("ROWNO %1   TYPE %2   FEATNAME %3   X %4   Y %5   Z %6")
                        .arg(row.RowNo())
-                       .arg(text(MeasurementTable::TypeField), text(MeasurementTable::FeatNameField), text(3), text(4),
-                            text(5));
+                       .arg(text(MeasurementTable::TypeField), text(MeasurementTable::FeatNameField), text(3),
+                            text(4), text(5));
     // The size (a diameter, a length) where the row gives one.
     for (const int field : {PartPoints::DiameterField, PartPoints::LengthField})
         if (const QString value = text(field); !value.isEmpty()) {

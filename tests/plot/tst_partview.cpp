@@ -220,27 +220,36 @@ class TestPartView : public QObject {
     }
 
     // Circles, spheres and cylinders with a size are drawn at it in model units through the
-    // camera's scale (a 100-unit part around them sets the scale), zoomed or not; without a positive number for a
-    // size, or for elements whose VAR1 is no diameter, the fixed mark stays, 12 pixels across.
+    // camera's scale (a 100-unit part around them sets the scale), zoomed or not; without a positive number
+    // for a size, or for elements whose VAR1 is no diameter, the fixed mark stays, 12 pixels across.
     void glyphsAtTrueSize_data() {
         QTest::addColumn<QString>("feature");
         QTest::addColumn<PartViewKind>("view");
-        QTest::addColumn<double>("units");  // the widest outline's width in model units...
-        QTest::addColumn<double>("pixels"); // ...plus this many pixels
+        QTest::addColumn<double>("units");     // the widest outline's width in model units...
+        QTest::addColumn<double>("pixels");    // ...plus this many pixels
         QTest::addColumn<double>("axisUnits"); // a cylinder's axis length in model units; 0: none drawn
         QTest::newRow("circle 52") << "CIR,b,0,0,0,0,0,1,,52" << PartViewKind::Top << 52.0 << 0.0 << 0.0;
-        QTest::newRow("circle 52, front: edge-on") << "CIR,b,0,0,0,0,1,0,,52" << PartViewKind::Front << 52.0 << 0.0 << 0.0;
-        QTest::newRow("circle 52, no direction") << "CIR,b,0,0,0,x,y,z,,52" << PartViewKind::Top << 52.0 << 0.0 << 0.0;
+        QTest::newRow("circle 52, front: edge-on")
+            << "CIR,b,0,0,0,0,1,0,,52" << PartViewKind::Front << 52.0 << 0.0 << 0.0;
+        QTest::newRow("circle 52, no direction")
+            << "CIR,b,0,0,0,x,y,z,,52" << PartViewKind::Top << 52.0 << 0.0 << 0.0;
         QTest::newRow("sphere 30") << "SPH,s,0,0,0,0,0,1,,30" << PartViewKind::Iso << 30.0 << 0.0 << 0.0;
-        QTest::newRow("cylinder 20 by 40") << "CYL,c,0,0,0,0,0,1,,20,40" << PartViewKind::Front << 0.0 << 0.0 << 40.0;
-        QTest::newRow("cylinder 20, no length") << "CYL,c,0,0,0,0,0,1,,20" << PartViewKind::Top << 20.0 << 0.0 << 0.0;
+        QTest::newRow("cylinder 20 by 40")
+            << "CYL,c,0,0,0,0,0,1,,20,40" << PartViewKind::Front << 0.0 << 0.0 << 40.0;
+        QTest::newRow("cylinder 20, no length")
+            << "CYL,c,0,0,0,0,0,1,,20" << PartViewKind::Top << 20.0 << 0.0 << 0.0;
         QTest::newRow("circle, no size") << "CIR,b,0,0,0,0,0,1" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
         QTest::newRow("circle, size 0") << "CIR,b,0,0,0,0,0,1,,0" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
-        QTest::newRow("circle, negative size") << "CIR,b,0,0,0,0,0,1,,-52" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
-        QTest::newRow("circle, size no number") << "CIR,b,0,0,0,0,0,1,,52mm" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
-        QTest::newRow("circle, size beyond floats") << "CIR,b,0,0,0,0,0,1,,1e300" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
-        QTest::newRow("ellipse: VAR1 no diameter") << "ELL,e,0,0,0,0,0,1,,52" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
-        QTest::newRow("tiny circle stays a ring") << "CIR,b,0,0,0,0,0,1,,1e-6" << PartViewKind::Top << 0.0 << 4.0 << 0.0;
+        QTest::newRow("circle, negative size")
+            << "CIR,b,0,0,0,0,0,1,,-52" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("circle, size no number")
+            << "CIR,b,0,0,0,0,0,1,,52mm" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("circle, size beyond floats")
+            << "CIR,b,0,0,0,0,0,1,,1e300" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("ellipse: VAR1 no diameter")
+            << "ELL,e,0,0,0,0,0,1,,52" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("tiny circle stays a ring")
+            << "CIR,b,0,0,0,0,0,1,,1e-6" << PartViewKind::Top << 0.0 << 4.0 << 0.0;
     }
     void glyphsAtTrueSize() {
         QFETCH(QString, feature);
@@ -248,7 +257,8 @@ class TestPartView : public QObject {
         QFETCH(double, units);
         QFETCH(double, pixels);
         QFETCH(double, axisUnits);
-        const PartPoints points = FeaturesOf(Loaded(feature.toStdString() + "\nPT,a,-50,-50,-50\nPT,b,50,50,50\n"));
+        const PartPoints points =
+            FeaturesOf(Loaded(feature.toStdString() + "\nPT,a,-50,-50,-50\nPT,b,50,50,50\n"));
         QCOMPARE(points.Size(), size_t(3));
         for (const double zoom : {1.0, 3.0}) {
             PartCamera camera;
@@ -279,7 +289,8 @@ class TestPartView : public QObject {
             double widest = 0;
             for (const auto& path : paths)
                 widest = std::max(widest, extent(path).first);
-            QVERIFY2(std::abs(widest - expected) < 0.05, // a sphere's outline, turned, has corners near its extent
+            QVERIFY2(std::abs(widest - expected) <
+                         0.05, // a sphere's outline, turned, has corners near its extent
                      qPrintable(QStringLiteral("zoom %1: %2 pixels wide, %3 expected")
                                     .arg(zoom)
                                     .arg(widest)

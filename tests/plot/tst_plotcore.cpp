@@ -257,11 +257,12 @@ class TestPlotCore : public QObject {
         QTest::addColumn<int>("spacing");
         QTest::addColumn<int>("labelPixels"); // per character; 0: a fixed 18
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("three become six") << 0.0 << 280.0 << 276 << 90 << 8
-                                          << QStringList{"0", "50", "100", "150", "200", "250"};
-        QTest::newRow("labels too wide for more") << 0.0 << 1000.0 << 60 << 90 << 8
-                                                  << QStringList{"0", "500", "1000"};
-        QTest::newRow("enough already") << 0.0 << 4.0 << 400 << 90 << 8 << QStringList{"0", "1", "2", "3", "4"};
+        QTest::newRow("three become six")
+            << 0.0 << 280.0 << 276 << 90 << 8 << QStringList{"0", "50", "100", "150", "200", "250"};
+        QTest::newRow("labels too wide for more")
+            << 0.0 << 1000.0 << 60 << 90 << 8 << QStringList{"0", "500", "1000"};
+        QTest::newRow("enough already")
+            << 0.0 << 4.0 << 400 << 90 << 8 << QStringList{"0", "1", "2", "3", "4"};
         QTest::newRow("lines high") << 0.0 << 1.0 << 100 << 40 << 0
                                     << QStringList{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"};
         QTest::newRow("one value") << 5.0 << 5.0 << 300 << 90 << 8 << QStringList{};
