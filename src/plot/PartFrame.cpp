@@ -19,8 +19,9 @@ constexpr int RingSegments = 16;
 constexpr double RingRadius = 6, TickLength = 10, PatchHalf = 6, AxisHalf = 10, TipRadius = 2, LineHalf = 12;
 constexpr int TriadLength = 28;
 // A feature drawn at its size keeps at least this radius in pixels, so a small bore seen from far
-// stays a ring; its outline has a corner every few pixels, no fewer than the fixed ring's.
-constexpr double SmallestTrueRadius = 2, PixelsPerRingCorner = 3;
+// stays a ring; a ring's outline strays from the true circle by at most a quarter pixel between
+// its corners, with no fewer corners than the fixed ring.
+constexpr double SmallestTrueRadius = 2, RingStrayPixels = 0.25;
 constexpr int MostRingSegments = 720;
 // The scale bar spans the longest 1-2-5 length that stays within this many pixels.
 constexpr double ScaleBarPixels = 120;
@@ -115,8 +116,10 @@ void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, const PartPoint
         const auto [ax, ay] = screen(a);
         const auto [bx, by] = screen(b);
         const auto [nx, ny] = screen(normal);
-        // A multiple of four, so that the outline reaches the ring's extent along both of its axes.
-        const int segments = std::clamp(int(2 * std::numbers::pi * radius / PixelsPerRingCorner) / 4 * 4,
+        // A chord of n corners strays r (1 - cos(pi / n)), about r (pi / n)^2 / 2, from the circle. A
+        // multiple of four, so that the outline reaches the ring's extent along both of its axes.
+        const double corners = std::numbers::pi * std::sqrt(radius / (2 * RingStrayPixels));
+        const int segments = std::clamp(int(std::min(corners, double(MostRingSegments))) / 4 * 4,
                                         RingSegments, MostRingSegments);
         std::vector<float> outline;
         outline.reserve(size_t(segments + 1) * 2);

@@ -289,8 +289,9 @@ class TestPartView : public QObject {
             double widest = 0;
             for (const auto& path : paths)
                 widest = std::max(widest, extent(path).first);
-            QVERIFY2(std::abs(widest - expected) <
-                         0.05, // a sphere's outline, turned, has corners near its extent
+            // Seen at a slant, a ring's outline has corners, not its extent, at the edges.
+            const double tolerance = view == PartViewKind::Iso ? 0.5 : 1e-3;
+            QVERIFY2(std::abs(widest - expected) < tolerance,
                      qPrintable(QStringLiteral("zoom %1: %2 pixels wide, %3 expected")
                                     .arg(zoom)
                                     .arg(widest)
