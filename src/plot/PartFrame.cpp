@@ -190,10 +190,13 @@ void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, const PartPoint
 // Bottom right: a bar of a round length in model units, so sizes can be read off the picture.
 void PartFrame::AddScaleBar(std::vector<PlotOp>& ops) const {
     const CellRect& area = camera_.Area();
-    const double length = NiceStepAtMost(ScaleBarPixels / camera_.Scale());
+    // Right of the axes triad and its letters, in a narrow view shorter than ScaleBarPixels.
+    const int right = area.Right - 14, triadEnd = area.Left + 14 + 3 * TriadLength;
+    const double room = std::min(ScaleBarPixels, double(right - triadEnd));
+    const double length = NiceStepAtMost(room / camera_.Scale());
     const int pixels = int(std::lround(length * camera_.Scale()));
-    if (!(length > 0) || pixels < 1 || pixels > area.Right - area.Left - 2 * 14) return;
-    const int right = area.Right - 14, left = right - pixels, y = area.Bottom - 14;
+    if (!(length > 0) || pixels < 1 || pixels > room) return;
+    const int left = right - pixels, y = area.Bottom - 14;
     const auto line = [&](int x1, int y1, int x2, int y2) {
         PlotOp op;
         op.kind = PlotOpKind::Line;

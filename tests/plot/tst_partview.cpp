@@ -300,7 +300,7 @@ class TestPartView : public QObject {
     }
 
     // The scale bar spans a 1-2-5 length in model units, at most 120 pixels and more than 48, and
-    // says how long it is; zooming in shortens its length.
+    // says how long it is; zooming in shortens its length; a narrow view its pixels.
     void scaleBar() {
         const PartPoints points = FeaturesOf(Loaded(Cube));
         PartFrame frame = Fitted(points, PartViewKind::Top);
@@ -330,6 +330,16 @@ class TestPartView : public QObject {
         frame = Fitted(points, PartViewKind::Top);
         QCOMPARE(bar().second, QStringLiteral("1"));
         QCOMPARE(bar().first->x2 - bar().first->x1, 75);
+        // A narrow view shortens it to stay clear of the axes triad's letters.
+        frame = Fitted(points, PartViewKind::Iso, 300, 300);
+        const auto [line, label] = bar();
+        QVERIFY(line && label);
+        for (const PlotOp& op : frame.Draw(points))
+            if (op.kind == PlotOpKind::Text && (op.text == "X" || op.text == "Y" || op.text == "Z"))
+                QVERIFY2(line->x1 > op.x + 8, qPrintable(QStringLiteral("%1 at %2, bar from %3")
+                                                             .arg(QString::fromStdString(op.text))
+                                                             .arg(op.x)
+                                                             .arg(line->x1)));
     }
 
     // A click finds the feature drawn on top nearest the pointer; a rectangle the rows of every
