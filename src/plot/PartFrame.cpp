@@ -15,9 +15,16 @@ constexpr int MarkerSize = Plot::MarkerSize;
 constexpr int SelectedMarkerSize = 5;
 constexpr int TextHeight = 13;
 constexpr int RingSegments = 16;
-// Glyph sizes in pixels at size 1: the format gives no radius or length the view may rely on.
+// Fixed marks' sizes in pixels at size 1, for features without a size of their own.
 constexpr double RingRadius = 6, TickLength = 10, PatchHalf = 6, AxisHalf = 10, TipRadius = 2, LineHalf = 12;
 constexpr int TriadLength = 28;
+// A feature drawn at its size keeps at least this radius in pixels, so a small bore seen from far
+// stays a ring; a ring's outline strays from the true circle by at most a quarter pixel between
+// its corners, with no fewer corners than the fixed ring.
+constexpr double SmallestTrueRadius = 2, RingStrayPixels = 0.25;
+constexpr int MostRingSegments = 720;
+// The scale bar spans the longest 1-2-5 length that stays within this many pixels.
+constexpr double ScaleBarPixels = 120;
 
 Vec3 Normalised(Vec3 v) {
     const double length = std::sqrt(Dot(v, v));
@@ -71,9 +78,22 @@ void PartFrame::Build(const PartPoints& points, size_t count, size_t skipped, Pa
                 PlotAxes(area, {double(area.Left), double(area.Right)}, {-double(area.Bottom), -double(area.Top)}), {});
 }
 
-void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph, Vec3 centre, Vec3 direction,
+void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, const PartPoints& points, size_t point,
                          double size, Color color) const {
+    const PartGlyph glyph = PartGlyphOf(points.Group(point));
+    const Vec3 centre = points.Centre(point), direction = points.Direction(point);
     const double cx = camera_.ScreenX(centre), cy = camera_.ScreenY(centre);
+    // A size in model units as pixels: never so small that it vanishes, nor so large that its
+    // outline stops being a number the painter takes (beyond the area's reach it is off the
+    // picture anyway).
+    const CellRect& area = camera_.Area();
+    const double farthest = 2.0 * ((area.Right - area.Left) + (area.Bottom - area.Top));
+    const auto pixels = [&](float modelUnits) {
+        return std::clamp(0.5 * double(modelUnits) * camera_.Scale(), SmallestTrueRadius, farthest);
+    };
+    const float diameter = points.Diameter(point), length = points.Length(point);
+    const bool trueDiameter = std::isfinite(diameter), trueLength = std::isfinite(length);
+    const bool current = size > 1;
     // A world vector's offset on the screen per unit, in pixels.
     const auto screen = [&](Vec3 v) { return std::pair<double, double>{Dot(v, camera_.Right()), -Dot(v, camera_.Up())}; };
     const Vec3 n = Normalised(direction);
@@ -96,16 +116,27 @@ void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph
         const auto [ax, ay] = screen(a);
         const auto [bx, by] = screen(b);
         const auto [nx, ny] = screen(normal);
-        std::vector<float> points;
-        for (int s = 0; s <= RingSegments; ++s) {
-            const double t = 2 * std::numbers::pi * s / RingSegments, c = std::cos(t) * radius, d = std::sin(t) * radius;
-            points.push_back(float(cx + nx * shift + ax * c + bx * d));
-            points.push_back(float(cy + ny * shift + ay * c + by * d));
+        // A chord of n corners strays r (1 - cos(pi / n)), about r (pi / n)^2 / 2, from the circle. A
+        // multiple of four, so that the outline reaches the ring's extent along both of its axes.
+        const double corners = std::numbers::pi * std::sqrt(radius / (2 * RingStrayPixels));
+        const int segments = std::clamp(int(std::min(corners, double(MostRingSegments))) / 4 * 4,
+                                        RingSegments, MostRingSegments);
+        std::vector<float> outline;
+        outline.reserve(size_t(segments + 1) * 2);
+        for (int s = 0; s <= segments; ++s) {
+            const double t = 2 * std::numbers::pi * s / segments, c = std::cos(t) * radius,
+                         d = std::sin(t) * radius;
+            outline.push_back(float(cx + nx * shift + ax * c + bx * d));
+            outline.push_back(float(cy + ny * shift + ay * c + by * d));
         }
-        path(std::move(points));
+        path(std::move(outline));
     };
+    const double ringRadius = trueDiameter ? pixels(diameter) : RingRadius * size;
     const auto dot = [&] { dots.markers.push_back({int(std::floor(cx)), int(std::floor(cy)), color}); };
     const Vec3 facing = camera_.Toward();
+    // A feature at its own size is not drawn larger as the current one: a mark at its centre
+    // tells it apart instead.
+    if (current && (trueDiameter || trueLength)) dot();
     switch (glyph) {
     case PartGlyph::Dot:
         dot();
@@ -115,10 +146,10 @@ void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph
         if (hasDirection) segment(n, 0, TickLength * size);
         break;
     case PartGlyph::Ring:
-        ring(hasDirection ? n : facing, RingRadius * size, 0);
+        ring(hasDirection ? n : facing, ringRadius, 0);
         break;
     case PartGlyph::Sphere:
-        ring(facing, RingRadius * size, 0);
+        ring(facing, ringRadius, 0);
         break;
     case PartGlyph::Plane: {
         const auto [a, b] = PlaneOf(hasDirection ? n : facing);
@@ -137,13 +168,14 @@ void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph
     case PartGlyph::Cylinder:
     case PartGlyph::Cone: {
         if (!hasDirection) {
-            ring(facing, RingRadius * size, 0);
+            ring(facing, ringRadius, 0);
             break;
         }
-        const double half = AxisHalf * size;
+        const double half = trueLength ? pixels(length) : AxisHalf * size;
         segment(n, -half, half);
-        ring(n, (glyph == PartGlyph::Cylinder ? RingRadius - 1 : RingRadius) * size, -half);
-        ring(n, (glyph == PartGlyph::Cylinder ? RingRadius - 1 : TipRadius) * size, half);
+        const double endRadius = trueDiameter ? ringRadius : (RingRadius - 1) * size;
+        ring(n, glyph == PartGlyph::Cylinder ? endRadius : RingRadius * size, -half);
+        ring(n, glyph == PartGlyph::Cylinder ? endRadius : TipRadius * size, half);
         break;
     }
     case PartGlyph::Line:
@@ -155,6 +187,30 @@ void PartFrame::AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph
     }
 }
 
+// Bottom right: a bar of a round length in model units, so sizes can be read off the picture.
+void PartFrame::AddScaleBar(std::vector<PlotOp>& ops) const {
+    const CellRect& area = camera_.Area();
+    // Right of the axes triad and its letters, in a narrow view shorter than ScaleBarPixels.
+    const int right = area.Right - 14, triadEnd = area.Left + 14 + 3 * TriadLength;
+    const double room = std::min(ScaleBarPixels, double(right - triadEnd));
+    const double length = NiceStepAtMost(room / camera_.Scale());
+    const int pixels = int(std::lround(length * camera_.Scale()));
+    if (!(length > 0) || pixels < 1 || pixels > room) return;
+    const int left = right - pixels, y = area.Bottom - 14;
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        PlotOp op;
+        op.kind = PlotOpKind::Line;
+        op.color = PlotLabelColor;
+        op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+        ops.push_back(std::move(op));
+    };
+    line(left, y, right, y);
+    line(left, y - 4, left, y + 4);
+    line(right, y - 4, right, y + 4);
+    ops.push_back(TextOp((left + right) / 2, y - 6 - TextHeight, TextAnchor::Center,
+                         TickLabel(length, length), PlotLabelColor));
+}
+
 std::vector<PlotOp> PartFrame::CurrentRowOps(const PartPoints& points, size_t row) const {
     std::vector<PlotOp> ops;
     const size_t count = Count();
@@ -163,9 +219,7 @@ std::vector<PlotOp> PartFrame::CurrentRowOps(const PartPoints& points, size_t ro
     currentDots.rect = camera_.Area();
     currentDots.markerSize = 2 * MarkerSize + 1;
     for (size_t i = points.FirstPointAtOrAfter(row, count); i < count && points.TableRow(i) == row; ++i)
-        if (InView(i))
-            AddGlyph(ops, currentDots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 2,
-                     PlotSelectionColor);
+        if (InView(i)) AddGlyph(ops, currentDots, points, i, 2, PlotSelectionColor);
     if (!currentDots.markers.empty()) ops.push_back(std::move(currentDots));
     return ops;
 }
@@ -187,9 +241,7 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
         dots.raster = TopGroupRaster(bins_, projected_, raster_);
     } else {
         for (size_t i = 0; i < count; ++i)
-            if (InView(i))
-                AddGlyph(ops, dots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 1,
-                         TypeGroupColor(points.Group(i)));
+            if (InView(i)) AddGlyph(ops, dots, points, i, 1, TypeGroupColor(points.Group(i)));
     }
     ops.push_back(std::move(dots));
 
@@ -207,8 +259,7 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
         if (selectedDots.markerSize == SelectedMarkerSize)
             selectedDots.markers.push_back({int(std::floor(ScreenX(i))), int(std::floor(ScreenY(i))), PlotSelectionColor});
         else
-            AddGlyph(ops, selectedDots, PartGlyphOf(points.Group(i)), points.Centre(i), points.Direction(i), 1,
-                     PlotSelectionColor);
+            AddGlyph(ops, selectedDots, points, i, 1, PlotSelectionColor);
     if (!selectedDots.markers.empty()) ops.push_back(std::move(selectedDots));
 
     if (currentRow)
@@ -229,6 +280,8 @@ std::vector<PlotOp> PartFrame::Draw(const PartPoints& points, const RowSelection
         ops.push_back(TextOp(ox + int(std::lround(dx * 1.3)), oy + int(std::lround(dy * 1.3)) - TextHeight / 2,
                              TextAnchor::Center, std::string(1, "XYZ"[a]), AxisColors[size_t(a)]));
     }
+
+    AddScaleBar(ops);
 
     ops.push_back(TextOp(area.Left + 6, area.Top + 4, TextAnchor::Left, ViewNote(camera_), PlotLabelColor));
     if (skipped_)

@@ -57,8 +57,11 @@ class PartFrame {
     std::vector<PlotOp> CurrentRowOps(const PartPoints& points, size_t row) const;
 
   private:
-    void AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, PartGlyph glyph, Vec3 centre, Vec3 direction,
-                  double size, Color color) const;
+    // `size` enlarges the fixed marks (the current row's); a feature with a size of its own is
+    // drawn at that size in model units whatever `size` is.
+    void AddGlyph(std::vector<PlotOp>& ops, PlotOp& dots, const PartPoints& points, size_t point, double size,
+                  Color color) const;
+    void AddScaleBar(std::vector<PlotOp>& ops) const;
 
     PartCamera camera_;
     int width_ = 1, height_ = 1;

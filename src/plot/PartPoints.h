@@ -40,6 +40,9 @@ struct Vec3 {
 // room was reserved, so a frame being drawn on another thread may read the points it was given.
 class PartPoints {
   public:
+    // The table fields a size is read from: VAR1 and VAR2.
+    static constexpr int DiameterField = 10, LengthField = 11;
+
     void Clear();
     void Reserve(size_t count);
     // Adds the shown rows [firstShown, firstShown + count), which must follow every row added so
@@ -53,13 +56,18 @@ class PartPoints {
     // The points that fit without moving any column; a reservation cut short by memory leaves
     // some columns larger than others, and only the smallest counts.
     size_t Capacity() const {
-        return std::min({x_.capacity(), y_.capacity(), z_.capacity(), dir_.capacity() / 3, row_.capacity(),
-                         group_.capacity()});
+        return std::min({x_.capacity(), y_.capacity(), z_.capacity(), dir_.capacity() / 3,
+                         size_.capacity() / 2, row_.capacity(), group_.capacity()});
     }
     Vec3 Centre(size_t point) const { return {x_[point], y_[point], z_[point]}; }
     Vec3 Direction(size_t point) const { return {dir_[point * 3], dir_[point * 3 + 1], dir_[point * 3 + 2]}; }
     size_t TableRow(size_t point) const { return row_[point]; }
     int Group(size_t point) const { return group_[point]; }
+    // The feature's size in model units where its element gives one as a positive number: the
+    // diameter (VAR1) of circles, cylinders and spheres, the length (VAR2) of cylinders; NaN
+    // where none is given.
+    float Diameter(size_t point) const { return size_[point * 2]; }
+    float Length(size_t point) const { return size_[point * 2 + 1]; }
     // The first of the first `count` points whose table row is at least `row`.
     size_t FirstPointAtOrAfter(size_t row, size_t count) const;
 
@@ -70,6 +78,7 @@ class PartPoints {
   private:
     LargeBuffer<double> x_, y_, z_;
     LargeBuffer<float> dir_; // i, j, k of each point
+    LargeBuffer<float> size_; // diameter and length of each point
     LargeBuffer<uint32_t> row_;
     LargeBuffer<uint8_t> group_;
     size_t skipped_ = 0;

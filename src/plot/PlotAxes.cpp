@@ -76,6 +76,38 @@ AxisTicks NiceTicks(AxisRange range, int maxCount) {
     return ticks;
 }
 
+AxisTicks ReadableTicks(AxisRange range, int pixels, int spacing,
+                        const std::function<double(const AxisTicks&)>& labelPixels) {
+    const int preferred = std::max(2, pixels / std::max(spacing, 1));
+    AxisTicks ticks = NiceTicks(range, preferred);
+    const double half = range.high * 0.5 - range.low * 0.5;
+    if (!(half > 0)) return ticks;
+    // A count of c leaves a step of at most 2.5 range / c, so three times the wanted count always
+    // gives as many ticks.
+    for (int count = preferred + 1;
+         ticks.values.size() < ReadableTickCount && count <= int(ReadableTickCount) * 3 + 1; ++count) {
+        AxisTicks denser = NiceTicks(range, count);
+        if (denser.values.size() <= ticks.values.size()) continue;
+        const double apart = denser.step * 0.5 / half * pixels;
+        // A denser step has labels no shorter and closer together: none after it fits either.
+        if (!(apart >= labelPixels(denser))) break;
+        ticks = std::move(denser);
+    }
+    return ticks;
+}
+
+double NiceStepAtMost(double limit) {
+    if (!(limit > 0) || !std::isfinite(limit)) return 0;
+    const double power = std::pow(10.0, std::floor(std::log10(limit)));
+    if (!(power > 0) || !std::isfinite(power)) return 0;
+    // log10 may round across a power of ten: the largest fitting multiple is looked for from the
+    // power above down.
+    for (const double base : {power * 10, power, power / 10})
+        for (const double multiple : {5.0, 2.0, 1.0})
+            if (const double step = multiple * base; step <= limit && step > 0) return step;
+    return 0;
+}
+
 std::string TickLabel(double value, double step) {
     char text[64];
     const int stepExponent = int(std::floor(std::log10(step) + 1e-9));

@@ -2,6 +2,7 @@
 
 #include "DrawOp.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,15 @@ struct AxisTicks {
     std::vector<double> values;
 };
 AxisTicks NiceTicks(AxisRange range, int maxCount);
+// The ticks of an axis `pixels` long: about one every `spacing` pixels, and at least
+// ReadableTickCount of them (denser 1-2-5 steps) where neighbouring ticks stay `labelPixels(ticks)`
+// apart, the room their labels take along the axis.
+inline constexpr size_t ReadableTickCount = 4;
+AxisTicks ReadableTicks(AxisRange range, int pixels, int spacing,
+                        const std::function<double(const AxisTicks&)>& labelPixels);
+// The largest 1-2-5 step (1, 2 or 5 times a power of ten) that is at most `limit`; 0 where there
+// is none (`limit` not positive, or beyond the doubles' steps).
+double NiceStepAtMost(double limit);
 // A tick's label: as many decimals as the step needs, "." as the decimal point; exponent form for
 // very large or small steps.
 std::string TickLabel(double value, double step);

@@ -15,6 +15,8 @@ constexpr int SelectedMarkerSize = 5;
 constexpr int CurrentFrameSize = 9;
 constexpr int TickLength = 4;
 constexpr int TextHeight = 13;
+// The widest a tick label's character is drawn, and the room kept between two labels.
+constexpr size_t LabelCharWidth = 8, LabelGap = 10;
 
 // Picture margins around the plot area: room for the labels, and the legend on the right.
 constexpr int MarginLeft = 72, MarginTop = 24, MarginRight = 12 + Plot::LegendWidth, MarginBottom = 44;
@@ -297,7 +299,14 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
     const CellRect area = axes.Area();
     ops.push_back(FillOp({0, 0, width_, height_}, PlotBackground));
 
-    const AxisTicks xTicks = NiceTicks(axes.X(), std::max(2, axes.Width() / 90));
+    // Labels are a line high and take about a digit's width per character; a gap keeps
+    // neighbours apart.
+    const AxisTicks xTicks = ReadableTicks(axes.X(), axes.Width(), 90, [](const AxisTicks& ticks) {
+        size_t widest = 0;
+        for (double value : ticks.values)
+            widest = std::max(widest, TickLabel(value, ticks.step).size());
+        return double(widest * LabelCharWidth + LabelGap);
+    });
     for (double value : xTicks.values) {
         const int x = std::clamp(int(std::floor(axes.PixelX(value))), area.Left, area.Right - 1);
         ops.push_back(LineOp(x, area.Top, x, area.Bottom - 1, GridLineColor));
@@ -305,7 +314,8 @@ std::vector<PlotOp> Plot::Draw(const RowSelection& selection, std::optional<size
         ops.push_back(TextOp(x, area.Bottom + TickLength + 2, TextAnchor::Center, TickLabel(value, xTicks.step),
                              PlotLabelColor));
     }
-    const AxisTicks yTicks = NiceTicks(axes.Y(), std::max(2, axes.Height() / 40));
+    const AxisTicks yTicks = ReadableTicks(
+        axes.Y(), axes.Height(), 40, [](const AxisTicks&) { return double(TextHeight + LabelGap / 2); });
     for (double value : yTicks.values) {
         const int y = std::clamp(int(std::floor(axes.PixelY(value))), area.Top, area.Bottom - 1);
         ops.push_back(LineOp(area.Left, y, area.Right - 1, y, GridLineColor));

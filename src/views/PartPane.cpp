@@ -395,10 +395,17 @@ void PartPane::Hover(const QPoint& at) {
     if (tableRow >= table_.TotalRowCount()) return; // read before a reload that is not drawn yet
     const RowView row = table_.Row(tableRow);
     const auto text = [&](int field) { return AnsiToQString(row.Text(field)); };
-    hover_->setText(QStringLiteral("ROWNO %1   TYPE %2   FEATNAME %3   X %4   Y %5   Z %6")
-                        .arg(row.RowNo())
-                        .arg(text(MeasurementTable::TypeField), text(MeasurementTable::FeatNameField), text(3), text(4),
-                             text(5)));
+    QString line = QStringLiteral("ROWNO %1   TYPE %2   FEATNAME %3   X %4   Y %5   Z %6")
+                       .arg(row.RowNo())
+                       .arg(text(MeasurementTable::TypeField), text(MeasurementTable::FeatNameField), text(3),
+                            text(4), text(5));
+    // The size (a diameter, a length) where the row gives one.
+    for (const int field : {PartPoints::DiameterField, PartPoints::LengthField})
+        if (const QString value = text(field); !value.isEmpty()) {
+            const std::string_view name = MeasurementTable::FieldDefs[size_t(field)].name;
+            line += QStringLiteral("   %1 %2").arg(QLatin1String(name.data(), qsizetype(name.size())), value);
+        }
+    hover_->setText(line);
 }
 
 } // namespace kiv

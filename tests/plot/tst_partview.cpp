@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <tuple>
 
 using namespace kiv;
@@ -216,6 +217,129 @@ class TestPartView : public QObject {
         if (direction == "0,1,0")
             for (size_t i = 0; i < paths[1].size(); i += 2)
                 QVERIFY(std::abs(std::hypot(paths[1][i] - 534, paths[1][i + 1] - 400) - 5) < 1e-3);
+    }
+
+    // Circles, spheres and cylinders with a size are drawn at it in model units through the
+    // camera's scale (a 100-unit part around them sets the scale), zoomed or not; without a positive number
+    // for a size, or for elements whose VAR1 is no diameter, the fixed mark stays, 12 pixels across.
+    void glyphsAtTrueSize_data() {
+        QTest::addColumn<QString>("feature");
+        QTest::addColumn<PartViewKind>("view");
+        QTest::addColumn<double>("units");     // the widest outline's width in model units...
+        QTest::addColumn<double>("pixels");    // ...plus this many pixels
+        QTest::addColumn<double>("axisUnits"); // a cylinder's axis length in model units; 0: none drawn
+        QTest::newRow("circle 52") << "CIR,b,0,0,0,0,0,1,,52" << PartViewKind::Top << 52.0 << 0.0 << 0.0;
+        QTest::newRow("circle 52, front: edge-on")
+            << "CIR,b,0,0,0,0,1,0,,52" << PartViewKind::Front << 52.0 << 0.0 << 0.0;
+        QTest::newRow("circle 52, no direction")
+            << "CIR,b,0,0,0,x,y,z,,52" << PartViewKind::Top << 52.0 << 0.0 << 0.0;
+        QTest::newRow("sphere 30") << "SPH,s,0,0,0,0,0,1,,30" << PartViewKind::Iso << 30.0 << 0.0 << 0.0;
+        QTest::newRow("cylinder 20 by 40")
+            << "CYL,c,0,0,0,0,0,1,,20,40" << PartViewKind::Front << 0.0 << 0.0 << 40.0;
+        QTest::newRow("cylinder 20, no length")
+            << "CYL,c,0,0,0,0,0,1,,20" << PartViewKind::Top << 20.0 << 0.0 << 0.0;
+        QTest::newRow("circle, no size") << "CIR,b,0,0,0,0,0,1" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("circle, size 0") << "CIR,b,0,0,0,0,0,1,,0" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("circle, negative size")
+            << "CIR,b,0,0,0,0,0,1,,-52" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("circle, size no number")
+            << "CIR,b,0,0,0,0,0,1,,52mm" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("circle, size beyond floats")
+            << "CIR,b,0,0,0,0,0,1,,1e300" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("ellipse: VAR1 no diameter")
+            << "ELL,e,0,0,0,0,0,1,,52" << PartViewKind::Top << 0.0 << 12.0 << 0.0;
+        QTest::newRow("tiny circle stays a ring")
+            << "CIR,b,0,0,0,0,0,1,,1e-6" << PartViewKind::Top << 0.0 << 4.0 << 0.0;
+    }
+    void glyphsAtTrueSize() {
+        QFETCH(QString, feature);
+        QFETCH(PartViewKind, view);
+        QFETCH(double, units);
+        QFETCH(double, pixels);
+        QFETCH(double, axisUnits);
+        const PartPoints points =
+            FeaturesOf(Loaded(feature.toStdString() + "\nPT,a,-50,-50,-50\nPT,b,50,50,50\n"));
+        QCOMPARE(points.Size(), size_t(3));
+        for (const double zoom : {1.0, 3.0}) {
+            PartCamera camera;
+            camera.SetView(view);
+            camera.SetArea(PartFrame::AreaFor(1200, 800));
+            camera.Fit(points, points.Size(), PartFrame::FitMargin);
+            camera.ZoomAt(534, 400, zoom);
+            PartFrame frame;
+            frame.Build(points, points.Size(), 0, camera, 1200, 800);
+            const double scale = frame.Camera().Scale();
+            const auto paths = Paths(frame.Draw(points));
+            QVERIFY(!paths.empty());
+            const auto extent = [](const std::vector<float>& path) {
+                float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
+                for (size_t i = 0; i < path.size(); i += 2) {
+                    left = std::min(left, path[i]), right = std::max(right, path[i]);
+                    top = std::min(top, path[i + 1]), bottom = std::max(bottom, path[i + 1]);
+                }
+                return std::pair<double, double>{right - left, bottom - top};
+            };
+            if (axisUnits > 0) {
+                QCOMPARE(paths.size(), size_t(3)); // the axis and its end rings
+                QVERIFY(std::abs(extent(paths[0]).second - axisUnits * scale) < 1e-3);
+                QVERIFY(std::abs(extent(paths[1]).first - 20 * scale) < 1e-3);
+                continue;
+            }
+            const double expected = units * scale + pixels;
+            double widest = 0;
+            for (const auto& path : paths)
+                widest = std::max(widest, extent(path).first);
+            // Seen at a slant, a ring's outline has corners, not its extent, at the edges.
+            const double tolerance = view == PartViewKind::Iso ? 0.5 : 1e-3;
+            QVERIFY2(std::abs(widest - expected) < tolerance,
+                     qPrintable(QStringLiteral("zoom %1: %2 pixels wide, %3 expected")
+                                    .arg(zoom)
+                                    .arg(widest)
+                                    .arg(expected)));
+        }
+    }
+
+    // The scale bar spans a 1-2-5 length in model units, at most 120 pixels and more than 48, and
+    // says how long it is; zooming in shortens its length; a narrow view its pixels.
+    void scaleBar() {
+        const PartPoints points = FeaturesOf(Loaded(Cube));
+        PartFrame frame = Fitted(points, PartViewKind::Top);
+        const auto bar = [&] {
+            const CellRect area = frame.Camera().Area();
+            std::optional<PlotOp> line;
+            for (const PlotOp& op : frame.Draw(points))
+                if (op.kind == PlotOpKind::Line && op.y1 == op.y2 && op.x2 == area.Right - 14) line = op;
+            std::optional<QString> label;
+            for (const PlotOp& op : frame.Draw(points))
+                if (line && op.kind == PlotOpKind::Text && op.y < line->y1 && op.y > line->y1 - 40 &&
+                    op.x == (line->x1 + line->x2) / 2)
+                    label = QString::fromStdString(op.text);
+            return std::pair{line, label};
+        };
+        for (const double zoom : {1.0, 7.0, 1000.0}) {
+            PartCamera camera = Fitted(points, PartViewKind::Top).Camera();
+            camera.ZoomAt(534, 400, zoom);
+            frame.Build(points, points.Size(), 0, camera, 1200, 800);
+            const auto [line, label] = bar();
+            QVERIFY(line && label);
+            const int width = line->x2 - line->x1;
+            QVERIFY(width <= 120 && width > 48);
+            QCOMPARE(width, int(std::lround(label->toDouble() * frame.Camera().Scale())));
+        }
+        // Fitted, the cube's 10 units span 752 pixels: one unit is 75.
+        frame = Fitted(points, PartViewKind::Top);
+        QCOMPARE(bar().second, QStringLiteral("1"));
+        QCOMPARE(bar().first->x2 - bar().first->x1, 75);
+        // A narrow view shortens it to stay clear of the axes triad's letters.
+        frame = Fitted(points, PartViewKind::Iso, 300, 300);
+        const auto [line, label] = bar();
+        QVERIFY(line && label);
+        for (const PlotOp& op : frame.Draw(points))
+            if (op.kind == PlotOpKind::Text && (op.text == "X" || op.text == "Y" || op.text == "Z"))
+                QVERIFY2(line->x1 > op.x + 8, qPrintable(QStringLiteral("%1 at %2, bar from %3")
+                                                             .arg(QString::fromStdString(op.text))
+                                                             .arg(op.x)
+                                                             .arg(line->x1)));
     }
 
     // A click finds the feature drawn on top nearest the pointer; a rectangle the rows of every

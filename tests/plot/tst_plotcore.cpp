@@ -260,6 +260,86 @@ class TestPlotCore : public QObject {
                      qPrintable(QString::number(group)));
     }
 
+    // About one tick every `spacing` pixels, but at least four where their labels keep apart;
+    // where they cannot, the sparser ticks stay.
+    void readableTicks_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<int>("labelPixels"); // per character; 0: a fixed 18
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("three become six")
+            << 0.0 << 280.0 << 276 << 90 << 8 << QStringList{"0", "50", "100", "150", "200", "250"};
+        QTest::newRow("labels too wide for more")
+            << 0.0 << 1000.0 << 60 << 90 << 8 << QStringList{"0", "500", "1000"};
+        QTest::newRow("enough already")
+            << 0.0 << 4.0 << 400 << 90 << 8 << QStringList{"0", "1", "2", "3", "4"};
+        QTest::newRow("lines high") << 0.0 << 1.0 << 100 << 40 << 0
+                                    << QStringList{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"};
+        QTest::newRow("one value") << 5.0 << 5.0 << 300 << 90 << 8 << QStringList{};
+    }
+    void readableTicks() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(int, pixels);
+        QFETCH(int, spacing);
+        QFETCH(int, labelPixels);
+        QFETCH(QStringList, labels);
+        const AxisTicks ticks = ReadableTicks({low, high}, pixels, spacing, [&](const AxisTicks& t) {
+            if (!labelPixels) return 18.0;
+            size_t widest = 0;
+            for (double value : t.values)
+                widest = std::max(widest, TickLabel(value, t.step).size());
+            return double(widest) * labelPixels + 10;
+        });
+        QStringList got;
+        for (double value : ticks.values)
+            got << QString::fromStdString(TickLabel(value, ticks.step));
+        QCOMPARE(got, labels);
+    }
+
+    // The largest 1-2-5 length within a limit, as the part view's scale bar takes it.
+    void niceStepAtMost_data() {
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<double>("step");
+        QTest::newRow("120") << 120.0 << 100.0;
+        QTest::newRow("99.9") << 99.9 << 50.0;
+        QTest::newRow("exactly 2") << 2.0 << 2.0;
+        QTest::newRow("7") << 7.0 << 5.0;
+        QTest::newRow("0.0016") << 0.0016 << 0.001;
+        QTest::newRow("1e300") << 1e300 << 1e300;
+        QTest::newRow("zero") << 0.0 << 0.0;
+        QTest::newRow("negative") << -3.0 << 0.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 0.0;
+        QTest::newRow("no number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+    }
+    void niceStepAtMost() {
+        QFETCH(double, limit);
+        QFETCH(double, step);
+        QCOMPARE(NiceStepAtMost(limit), step);
+    }
+
+    // The example's X against Y in a 480 x 320 picture: at least four labels on each axis.
+    void examplePlotLabelsBothAxes() {
+        MeasurementTable table;
+        table.LoadFromFile(KIV_FIXTURES "/../../examples/gearbox-housing.csv");
+        Plot plot(PointsOf(table, "X", {Field("Y")}));
+        plot.Resize(480, 320);
+        plot.FitAll();
+        const CellRect area = plot.Axes().Area();
+        QStringList xLabels, yLabels;
+        for (const PlotOp& op : plot.Draw()) {
+            if (op.kind != PlotOpKind::Text) continue;
+            if (op.anchor == TextAnchor::Center && op.y > area.Bottom && op.y < area.Bottom + 10)
+                xLabels << QString::fromStdString(op.text);
+            if (op.anchor == TextAnchor::Right && op.x < area.Left)
+                yLabels << QString::fromStdString(op.text);
+        }
+        QVERIFY2(xLabels.size() >= 4, qPrintable(xLabels.join(' ')));
+        QVERIFY2(yLabels.size() >= 4, qPrintable(yLabels.join(' ')));
+    }
+
     // A point lies in the pixel of the axes' linear mapping; a pick there finds its row, a
     // rectangle exactly the rows inside; points in one pixel are all kept, the last on top.
     void binsAndPicks() {

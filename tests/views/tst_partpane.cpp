@@ -113,6 +113,27 @@ class TestPartPane : public QObject {
         QCOMPARE(p.pane.HoverText(), QStringLiteral("ROWNO 12   TYPE CIR   FEATNAME c   X 5   Y 5   Z 0"));
     }
 
+    // The hover line adds the feature's size, VAR1 and VAR2, where the row has them.
+    void hoverNamesSize_data() {
+        QTest::addColumn<int>("point");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("both") << 0
+                              << "ROWNO 10   TYPE CYL   FEATNAME k   X 0   Y 0   Z 0   VAR1 20   VAR2 40";
+        QTest::newRow("VAR1 only") << 1 << "ROWNO 11   TYPE CIR   FEATNAME c   X 10   Y 10   Z 0   VAR1 52";
+        QTest::newRow("VAR2 only") << 2 << "ROWNO 12   TYPE PT   FEATNAME p   X 10   Y 0   Z 0   VAR2 0.02";
+        QTest::newRow("neither") << 3 << "ROWNO 13   TYPE PT   FEATNAME q   X 0   Y 10   Z 0";
+    }
+    void hoverNamesSize() {
+        QFETCH(int, point);
+        QFETCH(QString, line);
+        const MeasurementTable table = Loaded(
+            "CYL,k,0,0,0,0,0,1,,20,40\nCIR,c,10,10,0,0,0,1,,52\nPT,p,10,0,0,0,0,1,,,0.02\nPT,q,0,10,0\n");
+        Pane p(table);
+        p.Press("PartTop");
+        QTest::mouseMove(p.pane.Canvas(), p.At(size_t(point)));
+        QCOMPARE(p.pane.HoverText(), line);
+    }
+
     // Ctrl and a dragged rectangle select exactly the rows of the features inside it.
     void rectangleSelectsRows() {
         const MeasurementTable table = Loaded(Five);
