@@ -109,14 +109,16 @@ class TestTableReaders : public QObject {
         connect(&session, &ReportSession::rowsAppended, this, [&] { ++appended; });
 
         std::optional<RowReader> reader;
-        if (change == QLatin1String("growth read before the reader came")) {
+        const bool growth = change == QLatin1String("growth read before the reader came");
+        if (growth) {
             // The follow's read is under way when the reader starts: the rows still change then.
             QVERIFY(Write(report, "PT,P9\r\nCIR,C9\r\n", QIODevice::Append));
             emit session.Watch().changed(report);
             QVERIFY(session.Loading());
         }
         reader.emplace(session);
-        QTRY_VERIFY(reader->passes > 0);
+        // The growth may land before the reader's first pass: it stops the reader first all the same.
+        QTRY_VERIFY(reader->passes > 0 || (growth && reader->stops > 0));
         if (change == QLatin1String("filter")) session.SetFilter("PT");
         if (change == QLatin1String("close")) session.Close();
         if (change == QLatin1String("reload")) session.Reload();
