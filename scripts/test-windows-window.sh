@@ -214,10 +214,11 @@ resource_types=$(x86_64-w64-mingw32-objdump -p "$dist/kivviewer.exe" | sed -n '/
 
 # 5. kivviewer-cli-qt.exe without Qt SVG: SVG refused in words, PNG drawn.
 set +e
-wine "$dist/kivviewer-cli.exe" plot "$(windows_path "$work/report.csv")" --out "$(windows_path "$work/plot.svg")" \
+# A time limit each: a Qt that cannot start waits for a click on its message box.
+timeout 120 wine "$dist/kivviewer-cli.exe" plot "$(windows_path "$work/report.csv")" --out "$(windows_path "$work/plot.svg")" \
   > "$work/svg.out" 2> "$work/svg.err"
 svg_exit=$?
-wine "$dist/kivviewer-cli.exe" plot "$(windows_path "$work/report.csv")" --out "$(windows_path "$work/plot.png")" \
+timeout 120 wine "$dist/kivviewer-cli.exe" plot "$(windows_path "$work/report.csv")" --out "$(windows_path "$work/plot.png")" \
   > "$work/png.out" 2> "$work/png.err"
 png_exit=$?
 set -e
