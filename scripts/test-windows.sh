@@ -3,8 +3,8 @@
 # runs it under wine on every fixture and on the reader's generated cases, and compares dump, stats
 # and paint output, plot and view --points, the files export writes, error output and exit code, byte for byte, with the Linux build's
 # (build/bin/kivviewer-cli). Then checks the version resource it carries and reads back. Last, the
-# window for Windows and its installer under wine (scripts/test-windows-window.sh, with
-# KIV_WINDOW_CHECK=1).
+# window for Windows and its installer under wine (scripts/test-windows-window.sh; KIV_WINDOW_CHECK=0
+# leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -172,10 +172,10 @@ files=$(find "$cases" -name '*.csv' | wc -l)
 echo "Windows check: $files files, $compared runs compared with the Linux build, $failures differing, $restarted started again after wine failed to start them, $((SECONDS - start)) s"
 [ "$failures" -eq 0 ] || exit 1
 
-# The window: built for Windows with its own Qt (built once, about 20 minutes), run under wine and
-# driven like a user would. On request until it has passed on a CI machine.
-if [ "${KIV_WINDOW_CHECK:-0}" = 1 ]; then
+# The window: built for Windows with its own Qt (built once, 20-40 minutes, then cached outside the
+# repository), run under wine and driven like a user would.
+if [ "${KIV_WINDOW_CHECK:-1}" = 1 ]; then
   bash scripts/test-windows-window.sh
 else
-  echo "Window check under wine skipped: KIV_WINDOW_CHECK=1 runs it (scripts/test-windows-window.sh)"
+  echo "Window check under wine skipped (KIV_WINDOW_CHECK=0)"
 fi
