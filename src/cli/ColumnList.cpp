@@ -1,22 +1,12 @@
 #include "ColumnList.h"
 
+#include "AsciiCase.h"
 #include "MeasurementTable.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace kiv::cli {
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-} // namespace
-
 std::optional<std::vector<int>> ReadColumnList(const std::string& list, std::string& problem) {
     std::vector<bool> chosen(MeasurementTable::RecordTypeField, false);
     for (size_t start = 0, position = 1; start <= list.size(); ++position) {
@@ -27,7 +17,8 @@ std::optional<std::vector<int>> ReadColumnList(const std::string& list, std::str
             return std::nullopt;
         }
         int field = 0;
-        while (field < MeasurementTable::RecordTypeField && !SameName(MeasurementTable::FieldDefs[size_t(field)].name, name))
+        while (field < MeasurementTable::RecordTypeField &&
+               !EqualIgnoringAsciiCase(MeasurementTable::FieldDefs[size_t(field)].name, name))
             ++field;
         if (field == MeasurementTable::RecordTypeField) {
             problem = "no such column: " + std::string(name);

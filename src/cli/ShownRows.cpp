@@ -1,21 +1,12 @@
 #include "ShownRows.h"
 
+#include "AsciiCase.h"
 #include "Verbs.h"
 
 #include <algorithm>
 #include <iostream>
 
 namespace kiv::cli {
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-} // namespace
 
 std::optional<int> ShownRowsRequest::Read(const std::optional<std::string>& where,
                                           const std::optional<std::string>& sort) {
@@ -32,15 +23,15 @@ std::optional<int> ShownRowsRequest::Read(const std::optional<std::string>& wher
     Sort asked{0, SortDirection::Ascending};
     if (colon != std::string::npos) {
         const std::string direction = sort->substr(colon + 1);
-        if (SameName(direction, "desc"))
+        if (EqualIgnoringAsciiCase(direction, "desc"))
             asked.direction = SortDirection::Descending;
-        else if (!SameName(direction, "asc")) {
+        else if (!EqualIgnoringAsciiCase(direction, "asc")) {
             std::cerr << "Unbekannte Sortierrichtung '" << direction << "' (asc oder desc)\n";
             return ExitUsage;
         }
     }
     while (asked.column <= MeasurementTable::LastTextField &&
-           !SameName(MeasurementTable::FieldDefs[size_t(asked.column)].name, name))
+           !EqualIgnoringAsciiCase(MeasurementTable::FieldDefs[size_t(asked.column)].name, name))
         ++asked.column;
     if (asked.column > MeasurementTable::LastTextField) {
         std::cerr << "Unbekannte Spalte '" << name << "' zum Sortieren\n";

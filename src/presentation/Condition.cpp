@@ -1,5 +1,6 @@
 #include "Condition.h"
 
+#include "AsciiCase.h"
 #include "NumberText.h"
 #include "RunTasks.h"
 #include "Windows1252.h"
@@ -24,13 +25,6 @@ constexpr int MaxDepth = 1000;
 
 bool IsBoolOp(Condition::Op op) {
     return op <= Condition::Op::GreaterEqual;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 bool IsDigit(char c) {
@@ -164,19 +158,19 @@ class Condition::Parser {
             token.end = e;
             const std::string_view word = Word(token);
             token.kind = Kind::Keyword;
-            if (SameWord(word, "and"))
+            if (EqualIgnoringAsciiCase(word, "and"))
                 token.op = Op::And;
-            else if (SameWord(word, "or"))
+            else if (EqualIgnoringAsciiCase(word, "or"))
                 token.op = Op::Or;
-            else if (SameWord(word, "not"))
+            else if (EqualIgnoringAsciiCase(word, "not"))
                 token.op = Op::Not;
-            else if (SameWord(word, "abs"))
+            else if (EqualIgnoringAsciiCase(word, "abs"))
                 token.op = Op::Abs;
             else {
                 token.kind = Kind::Column;
                 token.field = 0;
                 while (token.field <= LastColumn &&
-                       !SameWord(MeasurementTable::FieldDefs[size_t(token.field)].name, word))
+                       !EqualIgnoringAsciiCase(MeasurementTable::FieldDefs[size_t(token.field)].name, word))
                     ++token.field;
                 if (token.field > LastColumn) Fail("Unbekannte Spalte", token);
             }
