@@ -1,11 +1,12 @@
 #include "ConditionBar.h"
 
+#include "BarParts.h"
 #include "Condition.h"
 #include "ElidedLabel.h"
 #include "HandlerEdge.h"
 #include "QuickCondition.h"
-#include "Windows1252.h"
 #include "ReportSession.h"
+#include "Windows1252.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,31 +18,16 @@
 ConditionBar::ConditionBar(ReportSession& session, QWidget& grid, QWidget* parent)
     : QWidget(parent), session_(session), grid_(grid) {
     setObjectName(QStringLiteral("ConditionBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 0, 20, 8);
-    layout->setSpacing(8);
+    auto* layout = BarParts::Layout(*this);
 
     auto* label = new QLabel(QStringLiteral("Show rows where"), this);
-    TextBox = new QLineEdit(this);
-    TextBox->setObjectName(QStringLiteral("ConditionText"));
-    // Narrower when the window is: the bar never sets the window's minimum width.
-    TextBox->setMinimumWidth(60);
-    TextBox->setMaximumWidth(520);
-    TextBox->setSizePolicy(QSizePolicy::Expanding, TextBox->sizePolicy().verticalPolicy());
-    TextBox->setAccessibleName(QStringLiteral("Condition"));
+    TextBox = BarParts::TextBox(*this, "ConditionText", QStringLiteral("Condition"), 520);
     TextBox->setPlaceholderText(QStringLiteral("abs(Z) > 0.01 and TYPE = \"CIR\""));
     label->setBuddy(TextBox);
-    const auto makeButton = [this](const char* name, const QString& text, const QString& tip) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
-        button->setToolTip(tip);
-        button->setAccessibleName(text);
-        button->setFocusPolicy(Qt::TabFocus);
-        return button;
-    };
-    ApplyButton = makeButton("ConditionApply", QStringLiteral("Apply"), QStringLiteral("Show the rows where it holds (Enter)"));
-    ClearButton = makeButton("ConditionClear", QStringLiteral("Show all"), QStringLiteral("Clear the condition"));
+    ApplyButton = BarParts::Button(*this, "ConditionApply", QStringLiteral("Apply"),
+                                   QStringLiteral("Show the rows where it holds (Enter)"));
+    ClearButton = BarParts::Button(*this, "ConditionClear", QStringLiteral("Show all"),
+                                   QStringLiteral("Clear the condition"));
     NoteLabel = new ElidedLabel(this);
     NoteLabel->setObjectName(QStringLiteral("ConditionNote"));
     layout->addWidget(label);
@@ -57,7 +43,8 @@ ConditionBar::ConditionBar(ReportSession& session, QWidget& grid, QWidget* paren
     HandlerEdge::Connect(&session_, &ReportSession::conditionChanged, this, [this] { ConditionChanged(); });
     // A test stopped or failed: the box shows the condition the rows are shown by again.
     HandlerEdge::Connect(&session_, &ReportSession::narrowingEnded, this, [this] {
-        if (session_.Narrowing() || !pendingCondition_ || session_.AppliedCondition() == pendingCondition_) return;
+        if (session_.Narrowing() || !pendingCondition_ || session_.AppliedCondition() == pendingCondition_)
+            return;
         pendingCondition_ = nullptr;
         TextBox->setText(applied_);
     });
@@ -65,7 +52,8 @@ ConditionBar::ConditionBar(ReportSession& session, QWidget& grid, QWidget* paren
         std::rethrow_exception(error); // to the error report; the rows stay as they were
     });
     // Escape in the bar first stops a test still running, as it does elsewhere in the window.
-    close_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    close_ =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     HandlerEdge::Connect(close_, &QShortcut::activated, this, [this] {
         if (session_.Narrowing())
             session_.Cancel();
@@ -145,8 +133,8 @@ void ConditionBar::AddTo(QMenu& menu, int column) {
     const size_t row = session_.CurrentRow();
     if (column < 0 || row >= table.TotalRowCount()) return;
     const std::string rowNo = std::to_string(row + 1);
-    const std::string_view value = column == kiv::MeasurementTable::RowNoField ? std::string_view(rowNo)
-                                                                              : table.Row(row).Text(column);
+    const std::string_view value =
+        column == kiv::MeasurementTable::RowNoField ? std::string_view(rowNo) : table.Row(row).Text(column);
     const QString shownValue = QString::fromStdString(kiv::Windows1252ToUtf8(value.substr(0, 40)));
     const std::string applied = applied_.toStdString();
     const auto addQuick = [&](kiv::QuickTest test, const QString& label) {
@@ -168,7 +156,8 @@ void ConditionBar::AddTo(QMenu& menu, int column) {
     addQuick(kiv::QuickTest::NotEqual, where.arg(title, QStringLiteral("!="), quoted));
     addQuick(kiv::QuickTest::Greater, where.arg(title, QStringLiteral(">"), quoted));
     addQuick(kiv::QuickTest::Less, where.arg(title, QStringLiteral("<"), quoted));
-    addQuick(kiv::QuickTest::Between, where.arg(title, QStringLiteral("is between"), quoted + QStringLiteral(" and...")));
+    addQuick(kiv::QuickTest::Between,
+             where.arg(title, QStringLiteral("is between"), quoted + QStringLiteral(" and...")));
     addQuick(kiv::QuickTest::NotEmpty, where.arg(title, QStringLiteral("is"), QStringLiteral("not empty")));
 }
 

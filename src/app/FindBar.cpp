@@ -1,5 +1,6 @@
 #include "FindBar.h"
 
+#include "BarParts.h"
 #include "ElidedLabel.h"
 #include "HandlerEdge.h"
 #include "YornDBControls.h"
@@ -15,31 +16,15 @@
 ReportFindBar::ReportFindBar(const MeasurementTableModel& model, TyornDBGrid& grid, QWidget* parent)
     : QWidget(parent), model_(model), grid_(grid) {
     setObjectName(QStringLiteral("FindBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 0, 20, 8);
-    layout->setSpacing(8);
+    auto* layout = BarParts::Layout(*this);
 
     auto* label = new QLabel(QStringLiteral("Find"), this);
-    TextBox = new QLineEdit(this);
-    TextBox->setObjectName(QStringLiteral("FindText"));
-    // Narrower when the window is: the bar never sets the window's minimum width.
-    TextBox->setMinimumWidth(60);
-    TextBox->setMaximumWidth(220);
-    TextBox->setSizePolicy(QSizePolicy::Expanding, TextBox->sizePolicy().verticalPolicy());
-    TextBox->setAccessibleName(QStringLiteral("Find text"));
+    TextBox = BarParts::TextBox(*this, "FindText", QStringLiteral("Find text"), 220);
     label->setBuddy(TextBox);
-    const auto makeButton = [this](const char* name, const QString& text, const QString& tip) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
-        button->setToolTip(tip);
-        button->setAccessibleName(text);
-        button->setFocusPolicy(Qt::TabFocus);
-        return button;
-    };
-    PreviousButton =
-        makeButton("FindPrevious", QStringLiteral("Previous"), QStringLiteral("Find previous (Shift+F3)"));
-    NextButton = makeButton("FindNext", QStringLiteral("Next"), QStringLiteral("Find next (F3)"));
+    PreviousButton = BarParts::Button(*this, "FindPrevious", QStringLiteral("Previous"),
+                                      QStringLiteral("Find previous (Shift+F3)"));
+    NextButton =
+        BarParts::Button(*this, "FindNext", QStringLiteral("Next"), QStringLiteral("Find next (F3)"));
     MatchCase = new QCheckBox(QStringLiteral("Match case"), this);
     MatchCase->setObjectName(QStringLiteral("MatchCase"));
     NoteLabel = new ElidedLabel(this);
